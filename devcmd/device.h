@@ -1,0 +1,29 @@
+#pragma once
+// One opened drive as the console tool's command routines see it: the volume, the two
+// program-wide request records, and the run-wide values that change CDBs and lengths.
+#include <cstdint>
+
+#include "devcmd/device_settings.h"
+#include "devcmd/output.h"
+#include "devcmd/records.h"
+#include "platform/volume.h"
+
+namespace devcmd {
+
+struct Device {
+    platform::Volume* volume = nullptr;  // the opened volume (DeviceHandle)
+    OutputSink* out = nullptr;            // console diagnostics go here
+    const DeviceSettings* settings = nullptr;
+
+    BufferedRequest buffered{};  // the reply of the last buffered command stays in buffered.Data
+    DirectRequest direct{};
+
+    std::uint32_t sectorSize = 512;
+    std::uint8_t bFW_Version = 0;
+    bool bMaker07 = false;
+
+    // What the last request returned, for callers that want more than the routine's result.
+    platform::IoResult lastIo{};
+};
+
+}  // namespace devcmd

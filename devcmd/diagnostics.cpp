@@ -1,0 +1,98 @@
+#include "devcmd/diagnostics.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/passthrough_layout.h"
+#include "platform/system_error.h"
+
+namespace devcmd {
+
+namespace pt = platform::pt;
+
+void ReportIoResult(OutputSink& out, const platform::IoResult& io, const std::uint8_t* record) {
+    if (!io.ok) {
+        out.Printf("Error: %d  ", static_cast<int>(io.lastError));
+        PrintSystemError(out, io.lastError);
+    } else if (record[pt::kScsiStatus] != 0) {
+        PrintScsiStatus(out, record);
+    }
+}
+
+void PrintSystemError(OutputSink& out, std::uint32_t code) {
+    const platform::SystemErrorText text = platform::LookUpSystemError(code);
+    if (text.text) {
+        out.Printf("%s\n", text.text->c_str());
+    } else {
+        out.Printf("Format message failed.  Error: %d\n", static_cast<int>(text.lookupError));
+    }
+}
+
+void PrintScsiStatus(OutputSink& out, const std::uint8_t* record) {
+    out.Printf("Scsi status: %02Xh\n\n", record[pt::kScsiStatus]);
+    std::size_t senseLength = record[pt::kSenseInfoLength];
+    if (senseLength == 0) {
+        return;
+    }
+    if (senseLength > pt::kSenseAreaSize) {
+        senseLength = pt::kSenseAreaSize;  // the record holds no more
+    }
+    out.Write("Sense Info -- consult SCSI spec for details\n");
+    out.Write(std::string(61, '-') + "\n");
+    for (std::size_t i = 0; i < senseLength; ++i) {
+        out.Printf("%02X ", record[pt::kSenseArea + i]);
+    }
+    out.Write("\n\n");
+}
+
+void HexDump(OutputSink& out, const std::uint8_t* data, std::size_t length) {
+    out.Write("      00 01 02 03 04 05 06 07  08 09 0A 0B 0C 0D 0E 0F   0123456789ABCDEF\n");
+    out.Write("      " + std::string(67, '-') + "\n");
+    std::string row;
+    for (std::size_t i = 0; i < length; ++i) {
+        char cell[32];
+        if (i % 16 == 0) {
+            std::snprintf(cell, sizeof cell, " %03zX  ", i);
+            row += cell;
+        }
+        std::snprintf(cell, sizeof cell, "%02X ", data[i]);
+        row += cell;
+        if (i % 8 == 7) {
+            row += ' ';
+        }
+        if (i % 16 == 15) {
+            row += ' ';
+            for (std::size_t j = i - 15; j <= i; ++j) {
+                row += data[j] >= 0x20 && data[j] <= 0x7E ? static_cast<char>(data[j]) : '.';
+            }
+            row += '\n';
+            out.Write(row);
+            row.clear();
+        }
+    }
+    out.Write(row);
+    out.Write("\n\n");
+}
+
+std::uint8_t* AllocBuffer(OutputSink& out, std::size_t size, std::size_t mask) {
+    auto* raw = static_cast<std::uint8_t*>(std::malloc(size + mask == 0 ? 1 : size + mask));
+    if (raw == nullptr) {
+        out.Write("Memory allocation error.  Terminating program\n");
+        out.Flush();
+        std::exit(1);
+    }
+    // Never freed: the buffers live until the program ends. Keeping them listed leaves them
+    // reachable, so leak checkers do not report them.
+    static std::vector<void*> liveBuffers;
+    liveBuffers.push_back(raw);
+    if (mask == 0) {
+        return raw;
+    }
+    const auto address = (reinterpret_cast<std::uintptr_t>(raw) + mask) & ~static_cast<std::uintptr_t>(mask);
+    return raw + (address - reinterpret_cast<std::uintptr_t>(raw));
+}
+
+}  // namespace devcmd

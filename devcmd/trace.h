@@ -1,0 +1,18 @@
+#pragma once
+// The request trace: with DEVCMD_TRACE naming a file, every request of either program is
+// appended to it as one JSON object per line.
+#include <cstdint>
+
+#include "platform/volume.h"
+
+namespace devcmd {
+
+// True when a trace file is open (checked once per process).
+bool TraceEnabled();
+
+// Appends one line for a request that has been sent. `data` is the data moved (the data area of
+// a buffered record or the caller's buffer of a direct one).
+void TraceRequest(platform::RecordKind kind, const std::uint8_t* record, const std::uint8_t* data,
+                  const platform::IoResult& io);
+
+}  // namespace devcmd

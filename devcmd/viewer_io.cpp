@@ -1,0 +1,123 @@
+#include "devcmd/viewer_io.h"
+
+#include <cstring>
+
+#include "devcmd/byte_order.h"
+#include "devcmd/command_table.h"
+#include "devcmd/records.h"
+#include "devcmd/transmit.h"
+
+namespace devcmd {
+
+namespace {
+
+void FillHeader(PassThroughHeader& h, const std::uint8_t* cdb, std::uint8_t cdbLength, std::uint32_t length,
+                std::uint32_t timeout, bool dataIn) {
+    h.Length = kHeaderLength;
+    h.TargetId = kTargetId;
+    h.CdbLength = cdbLength;
+    h.SenseInfoLength = kSenseLength;
+    h.DataIn = dataIn ? 1 : 0;
+    h.DataTransferLength = length;
+    h.TimeOutValue = timeout;
+    h.SenseInfoOffset = kSenseInfoOffset;
+    std::memcpy(h.Cdb, cdb, cdbLength > 16 ? 16 : cdbLength);
+}
+
+bool SendDirect(const std::uint8_t* cdb, std::uint8_t cdbLength, std::uint32_t length, std::uint32_t timeout,
+                std::uint8_t* buffer, bool dataIn, platform::Volume& volume) {
+    DirectRequest request{};
+    FillHeader(request.header, cdb, cdbLength, length, timeout, dataIn);
+    if constexpr (sizeof(void*) == 4) {
+        request.header.DataBuffer = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(buffer));
+    }
+    const platform::IoResult io =
+        Transmit(volume, platform::RecordKind::Direct, reinterpret_cast<std::uint8_t*>(&request), buffer);
+    return io.ok && request.header.ScsiStatus == 0;
+}
+
+}  // namespace
+
+bool IssueCommandIn(const std::uint8_t* cdb, std::uint8_t cdbLength, std::uint32_t length,
+                    std::uint32_t timeoutSeconds, std::uint8_t* dest, platform::Volume& volume) {
+    if (length >= 512) {
+        return SendDirect(cdb, cdbLength, length, timeoutSeconds, dest, true, volume);
+    }
+    BufferedRequest request{};
+    FillHeader(request.header, cdb, cdbLength, length, timeoutSeconds, true);
+    request.header.DataBuffer = kDataBufferOffset;
+    const platform::IoResult io =
+        Transmit(volume, platform::RecordKind::Buffered, reinterpret_cast<std::uint8_t*>(&request), nullptr);
+    if (!io.ok || request.header.ScsiStatus != 0) {
+        return false;  // the destination stays as it was
+    }
+    if (length != 0 && dest != nullptr) {
+        std::memcpy(dest, request.Data, length);
+    }
+    return true;
+}
+
+bool IssueCommandOut(const std::uint8_t* cdb, std::uint8_t cdbLength, std::uint32_t length,
+                     std::uint32_t timeoutSeconds, const std::uint8_t* source, platform::Volume& volume) {
+    return SendDirect(cdb, cdbLength, length, timeoutSeconds, const_cast<std::uint8_t*>(source), false, volume);
+}
+
+namespace viewer {
+
+namespace {
+ViewerRequest FromRow(Cmd cmd, std::uint32_t length) {
+    const CommandRow& row = Row(cmd);
+    ViewerRequest r;
+    std::memcpy(r.cdb.data(), row.cdb, sizeof row.cdb);
+    r.cdbLength = row.cdbLength;
+    r.length = length;
+    r.timeout = row.timeout;
+    r.out = !row.dataIn;
+    return r;
+}
+}  // namespace
+
+ViewerRequest Inquiry() { return FromRow(Cmd::InquiryViewer, 180); }
+ViewerRequest ReadCapacity() { return FromRow(Cmd::ReadCapacityViewer, 8); }
+
+ViewerRequest ReadXdata(std::uint32_t addr, std::uint16_t n) {
+    ViewerRequest r = FromRow(Cmd::ReadXdataViewer, n);
+    PutBe16(&r.cdb[3], static_cast<std::uint16_t>(addr));
+    r.cdb[6] = static_cast<std::uint8_t>(addr >> 16);
+    PutBe16(&r.cdb[7], n);
+    return r;
+}
+
+ViewerRequest WriteXdata(std::uint16_t addr, std::uint8_t v, std::uint16_t n) {
+    ViewerRequest r = FromRow(Cmd::WriteXdataViewer, 512);
+    PutBe16(&r.cdb[3], addr);
+    r.cdb[5] = v;
+    PutBe16(&r.cdb[7], n);
+    return r;
+}
+
+ViewerRequest StatusFD02() { return FromRow(Cmd::ViewerStatusFD02, 1); }
+ViewerRequest TurnOnISP2() { return FromRow(Cmd::TurnOnISP2Viewer, 0); }
+ViewerRequest GetChipID() { return FromRow(Cmd::GetChipIDViewer, 5); }
+ViewerRequest PrepareCodeLoad() { return FromRow(Cmd::PrepareCodeLoad, 0); }
+ViewerRequest GetPhyInquiry() { return FromRow(Cmd::GetPhyInquiryViewer, 34); }
+ViewerRequest StatusF3() { return FromRow(Cmd::ViewerStatusF3, 1); }
+
+ViewerRequest ReadPHYSectors(std::uint32_t addr, std::uint32_t length, std::uint16_t sectorSize) {
+    ViewerRequest r = FromRow(Cmd::ReadPHYSectorsViewer, length);
+    PutBe32(&r.cdb[2], addr);
+    const std::uint32_t count = sectorSize == 0 ? 0 : length / sectorSize;
+    PutBe16(&r.cdb[7], static_cast<std::uint16_t>(count));
+    return r;
+}
+
+}  // namespace viewer
+
+bool Send(const ViewerRequest& request, std::uint8_t* buffer, platform::Volume& volume) {
+    if (request.out) {
+        return IssueCommandOut(request.cdb.data(), request.cdbLength, request.length, request.timeout, buffer, volume);
+    }
+    return IssueCommandIn(request.cdb.data(), request.cdbLength, request.length, request.timeout, buffer, volume);
+}
+
+}  // namespace devcmd

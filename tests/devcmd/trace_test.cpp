@@ -1,0 +1,59 @@
+// The request trace written when DEVCMD_TRACE names a file (set by the test's environment).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "devcmd/commands.h"
+#include "devcmd/viewer_io.h"
+#include "tests/support/fake_volume.h"
+
+namespace {
+
+std::vector<nlohmann::json> ReadTrace() {
+    std::vector<nlohmann::json> lines;
+    std::ifstream in(std::getenv("DEVCMD_TRACE"));
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.push_back(nlohmann::json::parse(line));
+    }
+    return lines;
+}
+
+TEST(RequestTrace, OneLinePerRequestMatchingTheTable) {
+    ASSERT_NE(std::getenv("DEVCMD_TRACE"), nullptr);
+    std::remove(std::getenv("DEVCMD_TRACE"));
+    testsupport::FakeVolume volume;
+    devcmd::StringSink out;
+    devcmd::Device d;
+    d.volume = &volume;
+    d.out = &out;
+    d.sectorSize = 4096;
+    std::vector<std::uint8_t> buffer(4096, 0);
+    volume.replies.push_back({true, 0, 0, {}, std::vector<std::uint8_t>(4096, 0xAB)});
+    devcmd::ReadPHYSectors(d, 0x1000, 1, buffer, false);
+    volume.replies.push_back({false, 5, 0, {}, {}});
+    std::uint8_t dest[8];
+    devcmd::Send(devcmd::viewer::GetChipID(), dest, volume);
+
+    const auto lines = ReadTrace();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["cdb"], "F8 00 00 00 10 00 00 00 01 00");
+    EXPECT_EQ(lines[0]["kind"], "direct");
+    EXPECT_EQ(lines[0]["dir"], "in");
+    EXPECT_EQ(lines[0]["len"], 4096);
+    EXPECT_EQ(lines[0]["timeout"], 20);
+    EXPECT_EQ(lines[0]["sense"], 0);
+    EXPECT_EQ(lines[0]["ok"], true);
+    EXPECT_EQ(lines[0]["status"], 0);
+    EXPECT_EQ(lines[0]["head"], "AB AB AB AB AB AB AB AB AB AB AB AB AB AB AB AB");
+    EXPECT_EQ(lines[1]["cdb"], "FD 10 00 00 00 00 00 00 00 00");
+    EXPECT_EQ(lines[1]["kind"], "buffered");
+    EXPECT_EQ(lines[1]["ok"], false);
+    EXPECT_EQ(lines[1]["head"], "");
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+#pragma once
+// A volume that records every request and answers from a script: for unit tests of anything
+// that sends requests.
+#include <cstdint>
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "platform/passthrough_layout.h"
+#include "platform/volume.h"
+
+namespace testsupport {
+
+struct SentRequest {
+    platform::RecordKind kind;
+    std::vector<std::uint8_t> record;  // the record as it was handed over
+    std::vector<std::uint8_t> cdb;     // the first CdbLength bytes
+    std::uint32_t length = 0;
+    std::uint32_t timeout = 0;
+    std::uint8_t senseLength = 0;
+    bool dataIn = false;
+    std::vector<std::uint8_t> dataOut;  // what was sent to the drive (direct, DataIn 0)
+};
+
+struct Reply {
+    bool ok = true;
+    std::uint32_t lastError = 0;
+    std::uint8_t scsiStatus = 0;
+    std::vector<std::uint8_t> sense;
+    std::vector<std::uint8_t> data;  // copied into the data area or the caller's buffer
+};
+
+class FakeVolume : public platform::Volume {
+public:
+    std::vector<SentRequest> sent;
+    std::deque<Reply> replies;                          // used in order; empty means "ok, no data"
+    std::function<Reply(const SentRequest&)> responder;  // used when set and no scripted reply is left
+
+    platform::IoResult Send(platform::RecordKind kind, std::uint8_t* record, std::uint8_t* data) override {
+        namespace pt = platform::pt;
+        SentRequest req;
+        req.kind = kind;
+        const std::size_t size = kind == platform::RecordKind::Buffered ? pt::kBufferedSize : pt::kDirectSize;
+        req.record.assign(record, record + size);
+        req.cdb.assign(record + pt::kCdb, record + pt::kCdb + record[pt::kCdbLength]);
+        req.length = pt::Get32(record, pt::kDataTransferLength);
+        req.timeout = pt::Get32(record, pt::kTimeOutValue);
+        req.senseLength = record[pt::kSenseInfoLength];
+        req.dataIn = record[pt::kDataIn] != 0;
+        std::uint8_t* buffer = kind == platform::RecordKind::Buffered ? record + pt::kDataArea : data;
+        if (!req.dataIn && buffer != nullptr) {
+            req.dataOut.assign(buffer, buffer + req.length);
+        }
+        sent.push_back(req);
+
+        Reply reply;
+        if (!replies.empty()) {
+            reply = replies.front();
+            replies.pop_front();
+        } else if (responder) {
+            reply = responder(req);
+        }
+        if (!reply.ok) {
+            return {false, 0, reply.lastError};
+        }
+        record[pt::kScsiStatus] = reply.scsiStatus;
+        std::memcpy(record + pt::kSenseArea, reply.sense.data(), std::min<std::size_t>(reply.sense.size(), 32));
+        if (req.dataIn && buffer != nullptr) {
+            std::memcpy(buffer, reply.data.data(), std::min<std::size_t>(reply.data.size(), req.length));
+        }
+        return {true, static_cast<std::uint32_t>(size), 0};
+    }
+};
+
+}  // namespace testsupport
