@@ -9,7 +9,7 @@
 namespace {
 
 class NullVolume : public platform::Volume {
-public:
+  public:
     platform::IoResult Send(platform::RecordKind, std::uint8_t* record, std::uint8_t*) override {
         benchmark::DoNotOptimize(record);
         return {true, 80, 0};

@@ -60,9 +60,13 @@ constexpr CommandRow kTable[] = {
 
 }  // namespace
 
-const CommandRow& Row(Cmd cmd) { return kTable[static_cast<int>(cmd)]; }
+const CommandRow& Row(Cmd cmd) {
+    return kTable[static_cast<int>(cmd)];
+}
 
-std::span<const CommandRow> CommandTable() { return kTable; }
+std::span<const CommandRow> CommandTable() {
+    return kTable;
+}
 
 static_assert(sizeof(kTable) / sizeof(kTable[0]) == static_cast<int>(Cmd::ReadPHYSectorsViewer) + 1,
               "one row per command, in the order of Cmd");

@@ -54,11 +54,18 @@ Request Begin(Device& d, Cmd cmd, std::uint32_t length, std::uint8_t* buffer) {
     h->TimeOutValue = row.timeout;
     h->SenseInfoOffset = kSenseInfoOffset;
     std::memcpy(h->Cdb, row.cdb, row.cdbLength);
-    return {d, row, length, record, h->Cdb, buffered ? d.buffered.Data : buffer,
+    return {d,
+            row,
+            length,
+            record,
+            h->Cdb,
+            buffered ? d.buffered.Data : buffer,
             buffered ? RecordKind::Buffered : RecordKind::Direct};
 }
 
-bool Succeeded(const Request& r) { return r.d.lastIo.ok && r.record[2] == 0; }
+bool Succeeded(const Request& r) {
+    return r.d.lastIo.ok && r.record[2] == 0;
+}
 
 platform::IoResult Send(Request& r) {
     if (r.d.volume == nullptr) {
@@ -74,8 +81,9 @@ bool Fits(Device& d, Cmd cmd, std::size_t have, std::uint32_t need) {
     if (have >= need) {
         return true;
     }
-    d.out->Printf("\n%s: buffer of %u bytes is shorter than the %u bytes of the transfer; request not sent.\n",
-                  Row(cmd).name, static_cast<unsigned>(have), static_cast<unsigned>(need));
+    d.out->Printf(
+        "\n%s: buffer of %u bytes is shorter than the %u bytes of the transfer; request not sent.\n",
+        Row(cmd).name, static_cast<unsigned>(have), static_cast<unsigned>(need));
     d.lastIo = {false, 0, 0};
     return false;
 }
@@ -100,14 +108,18 @@ bool Silent(Request& r) {
     return Succeeded(r);
 }
 
-void PutAddress(std::uint8_t* cdb, std::uint32_t addr) { PutBe32(cdb + 2, addr); }
+void PutAddress(std::uint8_t* cdb, std::uint32_t addr) {
+    PutBe32(cdb + 2, addr);
+}
 
 const std::array<std::uint8_t, 2>& WriteKey(const Device& d) {
     const DeviceSettings& s = d.settings != nullptr ? *d.settings : CurrentDeviceSettings();
     return d.bMaker07 ? s.writeKeyMaker07 : s.writeKeyOther;
 }
 
-std::uint32_t SectorBytes(const Device& d, std::uint16_t n) { return static_cast<std::uint32_t>(n) * d.sectorSize; }
+std::uint32_t SectorBytes(const Device& d, std::uint16_t n) {
+    return static_cast<std::uint32_t>(n) * d.sectorSize;
+}
 
 }  // namespace
 
@@ -213,9 +225,13 @@ std::uint8_t IspSwitch(Device& d, Cmd cmd, const char* failure) {
 }
 }  // namespace
 
-std::uint8_t TurnOnISP(Device& d) { return IspSwitch(d, Cmd::TurnOnISP, "\nTurnOnISP FALSE"); }
+std::uint8_t TurnOnISP(Device& d) {
+    return IspSwitch(d, Cmd::TurnOnISP, "\nTurnOnISP FALSE");
+}
 
-std::uint8_t TurnOnISP2(Device& d) { return IspSwitch(d, Cmd::TurnOnISP2, "\nTurnOnISP2 FALSE"); }
+std::uint8_t TurnOnISP2(Device& d) {
+    return IspSwitch(d, Cmd::TurnOnISP2, "\nTurnOnISP2 FALSE");
+}
 
 bool ISPControl(Device& d, std::uint8_t f, std::uint8_t p) {
     Request r = Begin(d, Cmd::ISPControl, 0, nullptr);

@@ -35,7 +35,9 @@ bool SetXdata3HighNibble(Device& d, std::uint8_t high, Bytes scratch);
 std::uint8_t TurnOnISP(Device& d);
 std::uint8_t TurnOnISP2(Device& d);
 bool ISPControl(Device& d, std::uint8_t f, std::uint8_t p);
-inline bool TurnOffISP(Device& d) { return ISPControl(d, 0x01, 0x00); }
+inline bool TurnOffISP(Device& d) {
+    return ISPControl(d, 0x01, 0x00);
+}
 bool CheckBlock(Device& d, std::uint8_t chip, std::uint8_t zone, std::uint8_t mode);
 bool SetHideAutoRun(Device& d, Bytes buf);   // value from buf[0]; 2-byte reply into buf
 bool SetWriteProtect(Device& d, Bytes buf);  // value from buf[0]

@@ -12,7 +12,7 @@ namespace devcmd {
 
 struct Device {
     platform::Volume* volume = nullptr;  // the opened volume (DeviceHandle)
-    OutputSink* out = nullptr;            // console diagnostics go here
+    OutputSink* out = nullptr;           // console diagnostics go here
     const DeviceSettings* settings = nullptr;
 
     BufferedRequest buffered{};  // the reply of the last buffered command stays in buffered.Data

@@ -15,7 +15,8 @@ DeviceSettings MakeDefaults() {
     s.writeKeyOther = {0x3C, 0xC3};
     // An odd multiplier modulo 256 is a permutation; the XOR keeps it one.
     for (int i = 0; i < 256; ++i) {
-        s.loginTable[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(((i * 0x6D + 0x3B) & 0xFF) ^ 0xA5);
+        s.loginTable[static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(((i * 0x6D + 0x3B) & 0xFF) ^ 0xA5);
     }
     // Each response byte mixes two challenge bytes with the response byte computed before it
     // (the first one with the last challenge byte).
@@ -30,7 +31,8 @@ DeviceSettings MakeDefaults() {
 }
 
 template <std::size_t N>
-bool ReadBytes(const nlohmann::json& j, const char* key, std::array<std::uint8_t, N>& out, std::string& error) {
+bool ReadBytes(const nlohmann::json& j, const char* key, std::array<std::uint8_t, N>& out,
+               std::string& error) {
     if (!j.contains(key)) {
         return true;
     }
@@ -82,7 +84,8 @@ bool LoadDeviceSettings(const std::string& path, DeviceSettings& out, std::strin
     DeviceSettings s = DefaultDeviceSettings();
     std::array<std::uint8_t, 1> addend{s.loginCheckAddend};
     if (!ReadBytes(j, "writeKeyMaker07", s.writeKeyMaker07, error) ||
-        !ReadBytes(j, "writeKeyOther", s.writeKeyOther, error) || !ReadBytes(j, "loginTable", s.loginTable, error)) {
+        !ReadBytes(j, "writeKeyOther", s.writeKeyOther, error) ||
+        !ReadBytes(j, "loginTable", s.loginTable, error)) {
         return false;
     }
     if (j.contains("loginCheckAddend")) {

@@ -29,9 +29,13 @@ void OutputSink::VPrintf(const char* format, std::va_list args) {
     Write(std::string_view(large.data(), static_cast<std::size_t>(n)));
 }
 
-void StreamSink::Write(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream_); }
+void StreamSink::Write(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stream_);
+}
 
-void StreamSink::Flush() { std::fflush(stream_); }
+void StreamSink::Flush() {
+    std::fflush(stream_);
+}
 
 StreamSink& StdoutSink() {
     static StreamSink sink(stdout);

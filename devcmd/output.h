@@ -9,7 +9,7 @@
 namespace devcmd {
 
 class OutputSink {
-public:
+  public:
     virtual ~OutputSink() = default;
     virtual void Write(std::string_view text) = 0;
     virtual void Flush() {}
@@ -20,29 +20,29 @@ public:
 
 // Standard output (or any C stream).
 class StreamSink : public OutputSink {
-public:
+  public:
     explicit StreamSink(std::FILE* stream) : stream_(stream) {}
     void Write(std::string_view text) override;
     void Flush() override;
 
-private:
+  private:
     std::FILE* stream_;
 };
 
 // Collects everything written; for tests and for callers that post-process text.
 class StringSink : public OutputSink {
-public:
+  public:
     void Write(std::string_view text) override { text_.append(text); }
     const std::string& Text() const { return text_; }
     void Clear() { text_.clear(); }
 
-private:
+  private:
     std::string text_;
 };
 
 // Discards everything; the viewer prints nothing.
 class NullSink : public OutputSink {
-public:
+  public:
     void Write(std::string_view) override {}
 };
 

@@ -9,7 +9,8 @@
 
 namespace devcmd {
 
-static_assert(std::endian::native == std::endian::little, "the records use the platform's little-endian layout");
+static_assert(std::endian::native == std::endian::little,
+              "the records use the platform's little-endian layout");
 
 struct PassThroughHeader {
     std::uint16_t Length;

@@ -36,7 +36,8 @@ std::FILE* TraceFile() {
         }
         std::FILE* f = std::fopen(path, "a");
         if (f == nullptr) {
-            std::fprintf(stderr, "warning: cannot open the request trace file '%s'; requests are not traced\n", path);
+            std::fprintf(stderr,
+                         "warning: cannot open the request trace file '%s'; requests are not traced\n", path);
         }
         return f;
     }();
@@ -45,7 +46,9 @@ std::FILE* TraceFile() {
 
 }  // namespace
 
-bool TraceEnabled() { return TraceFile() != nullptr; }
+bool TraceEnabled() {
+    return TraceFile() != nullptr;
+}
 
 void TraceRequest(platform::RecordKind kind, const std::uint8_t* record, const std::uint8_t* data,
                   const platform::IoResult& io) {
@@ -53,7 +56,8 @@ void TraceRequest(platform::RecordKind kind, const std::uint8_t* record, const s
     if (file == nullptr) {
         return;
     }
-    const std::uint8_t cdbLength = record[pt::kCdbLength] > pt::kCdbMax ? pt::kCdbMax : record[pt::kCdbLength];
+    const std::uint8_t cdbLength =
+        record[pt::kCdbLength] > pt::kCdbMax ? pt::kCdbMax : record[pt::kCdbLength];
     const std::uint32_t length = pt::Get32(record, pt::kDataTransferLength);
     const std::size_t headLength = (data == nullptr || !io.ok) ? 0 : (length < 16 ? length : 16);
     nlohmann::ordered_json line;

@@ -59,7 +59,8 @@ bool IssueCommandIn(const std::uint8_t* cdb, std::uint8_t cdbLength, std::uint32
 
 bool IssueCommandOut(const std::uint8_t* cdb, std::uint8_t cdbLength, std::uint32_t length,
                      std::uint32_t timeoutSeconds, const std::uint8_t* source, platform::Volume& volume) {
-    return SendDirect(cdb, cdbLength, length, timeoutSeconds, const_cast<std::uint8_t*>(source), false, volume);
+    return SendDirect(cdb, cdbLength, length, timeoutSeconds, const_cast<std::uint8_t*>(source), false,
+                      volume);
 }
 
 namespace viewer {
@@ -77,8 +78,12 @@ ViewerRequest FromRow(Cmd cmd, std::uint32_t length) {
 }
 }  // namespace
 
-ViewerRequest Inquiry() { return FromRow(Cmd::InquiryViewer, 180); }
-ViewerRequest ReadCapacity() { return FromRow(Cmd::ReadCapacityViewer, 8); }
+ViewerRequest Inquiry() {
+    return FromRow(Cmd::InquiryViewer, 180);
+}
+ViewerRequest ReadCapacity() {
+    return FromRow(Cmd::ReadCapacityViewer, 8);
+}
 
 ViewerRequest ReadXdata(std::uint32_t addr, std::uint16_t n) {
     ViewerRequest r = FromRow(Cmd::ReadXdataViewer, n);
@@ -96,12 +101,24 @@ ViewerRequest WriteXdata(std::uint16_t addr, std::uint8_t v, std::uint16_t n) {
     return r;
 }
 
-ViewerRequest StatusFD02() { return FromRow(Cmd::ViewerStatusFD02, 1); }
-ViewerRequest TurnOnISP2() { return FromRow(Cmd::TurnOnISP2Viewer, 0); }
-ViewerRequest GetChipID() { return FromRow(Cmd::GetChipIDViewer, 5); }
-ViewerRequest PrepareCodeLoad() { return FromRow(Cmd::PrepareCodeLoad, 0); }
-ViewerRequest GetPhyInquiry() { return FromRow(Cmd::GetPhyInquiryViewer, 34); }
-ViewerRequest StatusF3() { return FromRow(Cmd::ViewerStatusF3, 1); }
+ViewerRequest StatusFD02() {
+    return FromRow(Cmd::ViewerStatusFD02, 1);
+}
+ViewerRequest TurnOnISP2() {
+    return FromRow(Cmd::TurnOnISP2Viewer, 0);
+}
+ViewerRequest GetChipID() {
+    return FromRow(Cmd::GetChipIDViewer, 5);
+}
+ViewerRequest PrepareCodeLoad() {
+    return FromRow(Cmd::PrepareCodeLoad, 0);
+}
+ViewerRequest GetPhyInquiry() {
+    return FromRow(Cmd::GetPhyInquiryViewer, 34);
+}
+ViewerRequest StatusF3() {
+    return FromRow(Cmd::ViewerStatusF3, 1);
+}
 
 ViewerRequest ReadPHYSectors(std::uint32_t addr, std::uint32_t length, std::uint16_t sectorSize) {
     ViewerRequest r = FromRow(Cmd::ReadPHYSectorsViewer, length);
@@ -115,9 +132,11 @@ ViewerRequest ReadPHYSectors(std::uint32_t addr, std::uint32_t length, std::uint
 
 bool Send(const ViewerRequest& request, std::uint8_t* buffer, platform::Volume& volume) {
     if (request.out) {
-        return IssueCommandOut(request.cdb.data(), request.cdbLength, request.length, request.timeout, buffer, volume);
+        return IssueCommandOut(request.cdb.data(), request.cdbLength, request.length, request.timeout, buffer,
+                               volume);
     }
-    return IssueCommandIn(request.cdb.data(), request.cdbLength, request.length, request.timeout, buffer, volume);
+    return IssueCommandIn(request.cdb.data(), request.cdbLength, request.length, request.timeout, buffer,
+                          volume);
 }
 
 }  // namespace devcmd

@@ -26,16 +26,16 @@ struct ViewerRequest {
 };
 
 namespace viewer {
-ViewerRequest Inquiry();                                        // 180 bytes
-ViewerRequest ReadCapacity();                                   // 8 bytes
-ViewerRequest ReadXdata(std::uint32_t addr, std::uint16_t n);   // ab:ah:al, n bytes
+ViewerRequest Inquiry();                                                        // 180 bytes
+ViewerRequest ReadCapacity();                                                   // 8 bytes
+ViewerRequest ReadXdata(std::uint32_t addr, std::uint16_t n);                   // ab:ah:al, n bytes
 ViewerRequest WriteXdata(std::uint16_t addr, std::uint8_t v, std::uint16_t n);  // 512 bytes sent
-ViewerRequest StatusFD02();                                     // 1 byte
-ViewerRequest TurnOnISP2();                                     // no data
-ViewerRequest GetChipID();                                      // 5 bytes
-ViewerRequest PrepareCodeLoad();                                // no data
-ViewerRequest GetPhyInquiry();                                  // 34 bytes
-ViewerRequest StatusF3();                                       // 1 byte
+ViewerRequest StatusFD02();                                                     // 1 byte
+ViewerRequest TurnOnISP2();                                                     // no data
+ViewerRequest GetChipID();                                                      // 5 bytes
+ViewerRequest PrepareCodeLoad();                                                // no data
+ViewerRequest GetPhyInquiry();                                                  // 34 bytes
+ViewerRequest StatusF3();                                                       // 1 byte
 // Bytes 7-8 carry the sector count (length / sectorSize); the data length is `length`.
 ViewerRequest ReadPHYSectors(std::uint32_t addr, std::uint32_t length, std::uint16_t sectorSize);
 }  // namespace viewer

@@ -7,7 +7,7 @@
 namespace platform {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual std::uint32_t TickMs() = 0;  // a millisecond counter that wraps like GetTickCount
     virtual std::time_t Now() = 0;

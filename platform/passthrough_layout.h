@@ -31,7 +31,8 @@ inline constexpr std::size_t kDirectSize = kDataArea;                    // 80
 
 inline std::uint32_t Get32(const std::uint8_t* record, std::size_t off) {
     return static_cast<std::uint32_t>(record[off]) | static_cast<std::uint32_t>(record[off + 1]) << 8 |
-           static_cast<std::uint32_t>(record[off + 2]) << 16 | static_cast<std::uint32_t>(record[off + 3]) << 24;
+           static_cast<std::uint32_t>(record[off + 2]) << 16 |
+           static_cast<std::uint32_t>(record[off + 3]) << 24;
 }
 
 }  // namespace platform::pt

@@ -7,7 +7,7 @@ namespace platform {
 
 namespace {
 class HostClock : public Clock {
-public:
+  public:
     std::uint32_t TickMs() override {
         using namespace std::chrono;
         return static_cast<std::uint32_t>(

@@ -12,13 +12,13 @@ namespace platform {
 enum class RecordKind { Buffered, Direct };
 
 struct IoResult {
-    bool ok = false;              // the platform call succeeded (says nothing about ScsiStatus)
+    bool ok = false;  // the platform call succeeded (says nothing about ScsiStatus)
     std::uint32_t bytesReturned = 0;
     std::uint32_t lastError = 0;  // the platform's error code when ok is false
 };
 
 class Volume {
-public:
+  public:
     virtual ~Volume() = default;
     // Sends one request. `record` is the whole record: 592 bytes for a buffered one (the reply
     // lands in its data area at offset 80), 80 bytes for a direct one. For a direct record `data`

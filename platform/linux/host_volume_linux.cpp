@@ -3,6 +3,8 @@
 
 namespace platform {
 
-OpenResult OpenHostVolume(std::string_view name) { return linux_host::OpenSgVolume(name); }
+OpenResult OpenHostVolume(std::string_view name) {
+    return linux_host::OpenSgVolume(name);
+}
 
 }  // namespace platform

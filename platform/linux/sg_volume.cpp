@@ -42,7 +42,8 @@ IoResult SgVolume::Send(RecordKind kind, std::uint8_t* record, std::uint8_t* dat
     hdr.interface_id = 'S';
     hdr.cmdp = record + pt::kCdb;
     hdr.cmd_len = cdbLength;
-    hdr.dxfer_direction = length == 0 ? SG_DXFER_NONE : (record[pt::kDataIn] ? SG_DXFER_FROM_DEV : SG_DXFER_TO_DEV);
+    hdr.dxfer_direction =
+        length == 0 ? SG_DXFER_NONE : (record[pt::kDataIn] ? SG_DXFER_FROM_DEV : SG_DXFER_TO_DEV);
     hdr.dxfer_len = length;
     hdr.dxferp = length == 0 ? nullptr : buffer;
     hdr.sbp = sense;

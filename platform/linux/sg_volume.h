@@ -13,12 +13,12 @@ namespace platform::linux_host {
 using IoctlFn = std::function<int(int fd, unsigned long request, void* arg)>;
 
 class SgVolume : public Volume {
-public:
+  public:
     SgVolume(int fd, IoctlFn ioctl, bool ownsFd);
     ~SgVolume() override;
     IoResult Send(RecordKind kind, std::uint8_t* record, std::uint8_t* data) override;
 
-private:
+  private:
     int fd_;
     IoctlFn ioctl_;
     bool ownsFd_;

@@ -5,6 +5,8 @@
 
 namespace platform::sim {
 
-OpenResult OpenBenchVolume(std::string_view, std::string_view) { return {nullptr, ENODEV}; }
+OpenResult OpenBenchVolume(std::string_view, std::string_view) {
+    return {nullptr, ENODEV};
+}
 
 }  // namespace platform::sim

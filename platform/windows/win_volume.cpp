@@ -1,6 +1,6 @@
 // Windows provider: the volume \\.\X: opened with CreateFile, requests sent with DeviceIoControl.
-#include <windows.h>
 #include <ntddscsi.h>
+#include <windows.h>
 
 #include <cstring>
 #include <string>
@@ -16,7 +16,7 @@ constexpr DWORD kIoctlPassThrough = 0x4D004;
 constexpr DWORD kIoctlPassThroughDirect = 0x4D014;
 
 class WinVolume : public Volume {
-public:
+  public:
     explicit WinVolume(HANDLE handle) : handle_(handle) {}
     ~WinVolume() override { CloseHandle(handle_); }
 
@@ -48,8 +48,8 @@ public:
             native.h.DataBuffer = data;
             native.h.SenseInfoOffset = offsetof(decltype(native), sense);
             std::memcpy(native.h.Cdb, record + pt::kCdb, pt::kCdbMax);
-            ok = DeviceIoControl(handle_, kIoctlPassThroughDirect, &native, sizeof native, &native, sizeof native,
-                                 &returned, nullptr);
+            ok = DeviceIoControl(handle_, kIoctlPassThroughDirect, &native, sizeof native, &native,
+                                 sizeof native, &returned, nullptr);
             record[pt::kScsiStatus] = native.h.ScsiStatus;
             std::memcpy(record + pt::kSenseArea, native.sense, pt::kSenseAreaSize);
 #else
@@ -66,7 +66,7 @@ public:
         return result;
     }
 
-private:
+  private:
     HANDLE handle_;
 };
 
@@ -74,8 +74,8 @@ private:
 
 OpenResult OpenHostVolume(std::string_view name) {
     const std::string path = "\\\\.\\" + std::string(name);
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return {nullptr, GetLastError()};
     }

@@ -26,7 +26,9 @@ struct Case {
 
 class CommandRows : public ::testing::TestWithParam<Case> {};
 
-std::span<std::uint8_t> Big(std::uint8_t* b) { return {b, 0x20000}; }
+std::span<std::uint8_t> Big(std::uint8_t* b) {
+    return {b, 0x20000};
+}
 
 const Case kCases[] = {
     {"Inquiry", [](auto& d, auto*) { devcmd::Inquiry(d); }, {0x12, 0, 0, 0, 0x50, 0}, RecordKind::Buffered, true, 80, 200, 24},
@@ -117,14 +119,14 @@ TEST_P(CommandRows, SendsItsRow) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllCommands, CommandRows, ::testing::ValuesIn(kCases),
-                         [](const auto& param_info) {
-                             std::string name = param_info.param.name;
-                             for (char& ch : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(AllCommands, CommandRows, ::testing::ValuesIn(kCases), [](const auto& param_info) {
+    std::string name = param_info.param.name;
+    for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    }
+    return name;
+});
 
 TEST(CommandTable, RowsAreInTheOrderOfTheirNames) {
     int i = 0;
@@ -209,7 +211,8 @@ TEST(CommandRules, ReadRedundantDumpsSixteenBytes) {
     f.volume.replies.push_back({true, 0, 0, {}, Bytes(16, 0x41)});
     devcmd::ReadRedundant(f.d, 0, {f.buffer.data(), 16}, true);
     const std::string expected =
-        "      00 01 02 03 04 05 06 07  08 09 0A 0B 0C 0D 0E 0F   0123456789ABCDEF\n      " + std::string(67, '-') +
+        "      00 01 02 03 04 05 06 07  08 09 0A 0B 0C 0D 0E 0F   0123456789ABCDEF\n      " +
+        std::string(67, '-') +
         "\n 000  41 41 41 41 41 41 41 41  41 41 41 41 41 41 41 41   AAAAAAAAAAAAAAAA\n\n\n";
     EXPECT_EQ(f.out.Text(), expected);
 }

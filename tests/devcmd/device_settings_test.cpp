@@ -28,7 +28,8 @@ TEST(DeviceSettings, DefaultPlanOnlyNamesComputedBytes) {
 TEST(DeviceSettings, FileOverridesGivenKeysOnly) {
     devcmd::DeviceSettings s;
     std::string error;
-    const auto path = WriteTemp("devcmd_settings_ok.json", R"({"writeKeyOther": [1, 2], "loginCheckAddend": 7})");
+    const auto path =
+        WriteTemp("devcmd_settings_ok.json", R"({"writeKeyOther": [1, 2], "loginCheckAddend": 7})");
     ASSERT_TRUE(devcmd::LoadDeviceSettings(path, s, error)) << error;
     EXPECT_EQ(s.writeKeyOther, (std::array<std::uint8_t, 2>{1, 2}));
     EXPECT_EQ(s.loginCheckAddend, 7);
@@ -49,7 +50,8 @@ TEST(DeviceSettings, MalformedFilesAreRefusedWithAReason) {
     for (const char* text : bad) {
         devcmd::DeviceSettings s;
         std::string error;
-        EXPECT_FALSE(devcmd::LoadDeviceSettings(WriteTemp("devcmd_settings_bad" + std::to_string(i++) + ".json", text), s, error))
+        EXPECT_FALSE(devcmd::LoadDeviceSettings(
+            WriteTemp("devcmd_settings_bad" + std::to_string(i++) + ".json", text), s, error))
             << text;
         EXPECT_FALSE(error.empty());
     }

@@ -10,8 +10,11 @@
 
 namespace {
 
-std::string Rule(int n) { return std::string(static_cast<std::size_t>(n), '-'); }
-const std::string kHeader = "      00 01 02 03 04 05 06 07  08 09 0A 0B 0C 0D 0E 0F   0123456789ABCDEF\n      " + Rule(67) + "\n";
+std::string Rule(int n) {
+    return std::string(static_cast<std::size_t>(n), '-');
+}
+const std::string kHeader =
+    "      00 01 02 03 04 05 06 07  08 09 0A 0B 0C 0D 0E 0F   0123456789ABCDEF\n      " + Rule(67) + "\n";
 
 TEST(ReportIoResult, PlatformFailurePrintsCodeAndSystemText) {
     devcmd::StringSink out;
@@ -50,7 +53,8 @@ TEST(ReportIoResult, CheckConditionWith24SenseBytes) {
         std::snprintf(cell, sizeof cell, "%02X ", 0xF0 + i % 16);
         bytes += cell;
     }
-    EXPECT_EQ(out.Text(), "Scsi status: 02h\n\nSense Info -- consult SCSI spec for details\n" + Rule(61) + "\n" + bytes + "\n\n");
+    EXPECT_EQ(out.Text(), "Scsi status: 02h\n\nSense Info -- consult SCSI spec for details\n" + Rule(61) +
+                              "\n" + bytes + "\n\n");
 }
 
 TEST(HexDump, Layouts) {
@@ -62,7 +66,8 @@ TEST(HexDump, Layouts) {
         {"", ""},
         {"ABCDEFGHIJKLMNOP", " 000  41 42 43 44 45 46 47 48  49 4A 4B 4C 4D 4E 4F 50   ABCDEFGHIJKLMNOP\n"},
         {std::string("\x00\x7F", 2), " 000  00 7F "},
-        {"ABCDEFGHIJKLMNOPQ", " 000  41 42 43 44 45 46 47 48  49 4A 4B 4C 4D 4E 4F 50   ABCDEFGHIJKLMNOP\n 010  51 "},
+        {"ABCDEFGHIJKLMNOPQ",
+         " 000  41 42 43 44 45 46 47 48  49 4A 4B 4C 4D 4E 4F 50   ABCDEFGHIJKLMNOP\n 010  51 "},
     };
     for (const auto& c : cases) {
         devcmd::StringSink out;

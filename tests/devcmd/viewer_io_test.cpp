@@ -66,14 +66,20 @@ TEST(ViewerRequests, TableRows) {
     const Case cases[] = {
         {devcmd::viewer::Inquiry(), {0x12, 0, 0, 0, 0xB4, 0}, 180, 20},
         {devcmd::viewer::ReadCapacity(), {0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 8, 2},
-        {devcmd::viewer::ReadXdata(0x01412F, 0x200), {0xFD, 0, 0, 0x41, 0x2F, 0xFF, 0x01, 0x02, 0x00, 0}, 512, 2000},
+        {devcmd::viewer::ReadXdata(0x01412F, 0x200),
+         {0xFD, 0, 0, 0x41, 0x2F, 0xFF, 0x01, 0x02, 0x00, 0},
+         512,
+         2000},
         {devcmd::viewer::StatusFD02(), {0xFD, 2, 0, 0, 0, 0}, 1, 2},
         {devcmd::viewer::TurnOnISP2(), {0xFD, 6, 7, 1, 0, 0, 0, 0, 0, 0}, 0, 20000},
         {devcmd::viewer::GetChipID(), {0xFD, 0x10, 0, 0, 0, 0, 0, 0, 0, 0}, 5, 2},
         {devcmd::viewer::PrepareCodeLoad(), {0xFD, 0x14, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 20000},
         {devcmd::viewer::GetPhyInquiry(), Bytes{0xF2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 34, 2},
         {devcmd::viewer::StatusF3(), {0xF3, 0, 0, 0, 0, 0}, 1, 2},
-        {devcmd::viewer::ReadPHYSectors(0x00102030, 4096, 2048), {0xF8, 0, 0, 0x10, 0x20, 0x30, 0, 0, 2, 0}, 4096, 200},
+        {devcmd::viewer::ReadPHYSectors(0x00102030, 4096, 2048),
+         {0xF8, 0, 0, 0x10, 0x20, 0x30, 0, 0, 2, 0},
+         4096,
+         200},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Bytes(c.req.cdb.begin(), c.req.cdb.begin() + c.req.cdbLength), c.cdb);

@@ -1,8 +1,8 @@
 #pragma once
 // A volume that records every request and answers from a script: for unit tests of anything
 // that sends requests.
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -33,9 +33,9 @@ struct Reply {
 };
 
 class FakeVolume : public platform::Volume {
-public:
+  public:
     std::vector<SentRequest> sent;
-    std::deque<Reply> replies;                          // used in order; empty means "ok, no data"
+    std::deque<Reply> replies;                           // used in order; empty means "ok, no data"
     std::function<Reply(const SentRequest&)> responder;  // used when set and no scripted reply is left
 
     platform::IoResult Send(platform::RecordKind kind, std::uint8_t* record, std::uint8_t* data) override {
@@ -66,7 +66,8 @@ public:
             return {false, 0, reply.lastError};
         }
         record[pt::kScsiStatus] = reply.scsiStatus;
-        std::memcpy(record + pt::kSenseArea, reply.sense.data(), std::min<std::size_t>(reply.sense.size(), 32));
+        std::memcpy(record + pt::kSenseArea, reply.sense.data(),
+                    std::min<std::size_t>(reply.sense.size(), 32));
         if (req.dataIn && buffer != nullptr) {
             std::memcpy(buffer, reply.data.data(), std::min<std::size_t>(reply.data.size(), req.length));
         }

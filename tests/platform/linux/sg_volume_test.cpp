@@ -78,14 +78,25 @@ TEST(SgVolume, CheckConditionFillsStatusAndSense) {
 }
 
 TEST(SgVolume, IoctlAndHostFailuresArePlatformFailures) {
-    platform::linux_host::SgVolume failing(3, [](int, unsigned long, void*) { errno = ENODEV; return -1; }, false);
+    platform::linux_host::SgVolume failing(
+        3,
+        [](int, unsigned long, void*) {
+            errno = ENODEV;
+            return -1;
+        },
+        false);
     devcmd::StringSink out;
     auto d = MakeDevice(failing, out);
     EXPECT_FALSE(devcmd::TestUnitReady(d));
     EXPECT_EQ(d.lastIo.lastError, static_cast<std::uint32_t>(ENODEV));
 
     platform::linux_host::SgVolume hostError(
-        3, [](int, unsigned long, void* arg) { static_cast<sg_io_hdr_t*>(arg)->host_status = 0x01; return 0; }, false);
+        3,
+        [](int, unsigned long, void* arg) {
+            static_cast<sg_io_hdr_t*>(arg)->host_status = 0x01;
+            return 0;
+        },
+        false);
     auto d2 = MakeDevice(hostError, out);
     EXPECT_FALSE(devcmd::TestUnitReady(d2));
     EXPECT_EQ(d2.lastIo.lastError, static_cast<std::uint32_t>(EIO));
