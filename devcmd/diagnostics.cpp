@@ -86,8 +86,8 @@ std::uint8_t* AllocBuffer(OutputSink& out, std::size_t size, std::size_t mask) {
     }
     // Never freed: the buffers live until the program ends. Keeping them listed leaves them
     // reachable, so leak checkers do not report them.
-    static std::vector<void*> liveBuffers;
-    liveBuffers.push_back(raw);
+    static auto* liveBuffers = new std::vector<void*>();
+    liveBuffers->push_back(raw);
     if (mask == 0) {
         return raw;
     }

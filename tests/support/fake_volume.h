@@ -66,9 +66,10 @@ class FakeVolume : public platform::Volume {
             return {false, 0, reply.lastError};
         }
         record[pt::kScsiStatus] = reply.scsiStatus;
-        std::memcpy(record + pt::kSenseArea, reply.sense.data(),
-                    std::min<std::size_t>(reply.sense.size(), 32));
-        if (req.dataIn && buffer != nullptr) {
+        if (!reply.sense.empty()) {
+            std::memcpy(record + pt::kSenseArea, reply.sense.data(), std::min<std::size_t>(reply.sense.size(), 32));
+        }
+        if (req.dataIn && buffer != nullptr && !reply.data.empty()) {
             std::memcpy(buffer, reply.data.data(), std::min<std::size_t>(reply.data.size(), req.length));
         }
         return {true, static_cast<std::uint32_t>(size), 0};
