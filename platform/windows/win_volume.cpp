@@ -1,6 +1,7 @@
 // Windows provider: the volume \\.\X: opened with CreateFile, requests sent with DeviceIoControl.
-#include <ntddscsi.h>
 #include <windows.h>
+// The pass-through definitions need the base types of windows.h first.
+#include <ntddscsi.h>
 
 #include <cstring>
 #include <string>

@@ -67,7 +67,8 @@ class FakeVolume : public platform::Volume {
         }
         record[pt::kScsiStatus] = reply.scsiStatus;
         if (!reply.sense.empty()) {
-            std::memcpy(record + pt::kSenseArea, reply.sense.data(), std::min<std::size_t>(reply.sense.size(), 32));
+            std::memcpy(record + pt::kSenseArea, reply.sense.data(),
+                        std::min<std::size_t>(reply.sense.size(), 32));
         }
         if (req.dataIn && buffer != nullptr && !reply.data.empty()) {
             std::memcpy(buffer, reply.data.data(), std::min<std::size_t>(reply.data.size(), req.length));
