@@ -1,0 +1,227 @@
+#include "tamflash/records/setting_key.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "devcmd/byte_order.h"
+#include "tamflash/records/hex_number.h"
+#include "tamflash/records/settings_token.h"
+
+namespace tamflash::records {
+
+namespace {
+
+std::uint8_t Low8(std::uint16_t v) {
+    return static_cast<std::uint8_t>(v);
+}
+
+// The bytes of the field, or an empty span when the field does not lie inside its destination.
+std::span<std::uint8_t> Field(const SettingKey& key, SettingsDestinations& dest, std::size_t bytes) {
+    std::span<std::uint8_t> area = key.dest == Destination::ZoneTable ? dest.zoneTable : dest.block;
+    if (key.offset + bytes > area.size()) {
+        return {};
+    }
+    return area.subspan(key.offset, bytes);
+}
+
+void Echo(SettingsDestinations& dest, const char* format, unsigned value) {
+    if (format != nullptr && dest.out != nullptr) {
+        dest.out->Printf(format, value);
+    }
+}
+
+void Write(SettingsDestinations& dest, std::string_view text) {
+    if (dest.out != nullptr) {
+        dest.out->Write(text);
+    }
+}
+
+void ReportCut(const SettingKey& key, SettingsDestinations& dest) {
+    if (dest.out != nullptr) {
+        dest.out->Printf("\nSetting %.*s longer than %u characters: cut to %u\n",
+                         static_cast<int>(key.key.size()), key.key.data(), key.size, key.size);
+    }
+}
+
+// A value longer than its field is cut to the field, so the neighbouring fields keep their
+// own settings.
+std::string_view CutToField(const SettingKey& key, std::string_view value, SettingsDestinations& dest) {
+    if (value.size() <= key.size) {
+        return value;
+    }
+    ReportCut(key, dest);
+    return value.substr(0, key.size);
+}
+
+void StoreByte(const SettingKey& key, SettingsDestinations& dest, std::uint8_t v) {
+    switch (key.dest) {
+        case Destination::Override:
+            if (dest.overrides != nullptr && key.override != nullptr) {
+                dest.overrides->*key.override = v;
+            }
+            return;
+        case Destination::Revert:
+            if (dest.revert != nullptr && key.revert != nullptr) {
+                dest.revert->*key.revert = v;
+            }
+            return;
+        default:
+            if (auto f = Field(key, dest, 1); !f.empty()) {
+                f[0] = v;
+            }
+    }
+}
+
+void StoreHexList(const SettingKey& key, std::string_view value, SettingsDestinations& dest) {
+    constexpr std::size_t kNumbers = 8;
+    constexpr std::size_t kStride = 3;
+    auto f = Field(key, dest, kNumbers);
+    Write(dest, key.echo != nullptr ? key.echo : "");
+    bool shortValue = false;
+    for (std::size_t i = 0; i < kNumbers; ++i) {
+        const std::size_t pos = i * kStride;
+        // A number whose position lies beyond the value is missing: it counts as 0.
+        std::uint8_t v = 0;
+        if (pos < value.size()) {
+            v = Low8(ReadHexNumber(value.substr(pos)));
+        } else {
+            shortValue = true;
+        }
+        if (!f.empty()) {
+            f[i] = v;
+        }
+        Echo(dest, ",%x", v);
+    }
+    Write(dest, "\n");
+    if (shortValue && dest.out != nullptr) {
+        dest.out->Printf("Setting %.*s has fewer than 8 numbers: the missing ones are 0\n",
+                         static_cast<int>(key.key.size()), key.key.data());
+    }
+}
+
+void StoreDescriptor(const SettingKey& key, std::string_view value, SettingsDestinations& dest) {
+    const std::string_view text = CutToField(key, value, dest);
+    const bool wide = key.kind == ValueKind::UsbString;
+    const std::size_t bytes = 2 + (wide ? 2 : 1) * text.size();
+    auto f = Field(key, dest, bytes);
+    if (f.empty()) {
+        return;
+    }
+    f[0] = Low8(static_cast<std::uint16_t>(wide ? 2 * text.size() + 2 : text.size() + 2));
+    f[1] = 3;  // string descriptor type
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<std::uint8_t>(text[i]);
+        if (wide) {
+            f[2 + 2 * i] = c;
+            f[3 + 2 * i] = 0;
+        } else {
+            f[2 + i] = static_cast<std::uint8_t>(c & 0x0F);
+        }
+    }
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+               return up(x) == up(y);
+           });
+}
+
+}  // namespace
+
+void ApplySetting(const SettingKey& key, std::string_view value, SettingsDestinations& dest) {
+    switch (key.kind) {
+        case ValueKind::Hex8: {
+            const std::uint8_t v = Low8(ReadHexNumber(value));
+            StoreByte(key, dest, v);
+            Echo(dest, key.echo, v);
+            return;
+        }
+        case ValueKind::Hex16be:
+            if (auto f = Field(key, dest, 2); !f.empty()) {
+                devcmd::PutBe16(f.data(), ReadHexNumber(value));
+            }
+            return;
+        case ValueKind::Raw:
+            // A shorter value leaves the rest of the field zero.
+            if (auto f = Field(key, dest, key.size); !f.empty()) {
+                std::fill(f.begin(), f.end(), 0);
+                std::memcpy(f.data(), value.data(), std::min(value.size(), f.size()));
+            }
+            return;
+        case ValueKind::Text: {
+            const std::string_view text = CutToField(key, value, dest);
+            if (auto f = Field(key, dest, text.size()); !f.empty()) {
+                std::memcpy(f.data(), text.data(), text.size());
+            }
+            return;
+        }
+        case ValueKind::PaddedText: {
+            Write(dest, key.echo != nullptr ? key.echo : "");
+            const std::string_view text = value.substr(0, std::min<std::size_t>(value.size(), key.size));
+            Write(dest, text);
+            if (text.size() < value.size()) {
+                ReportCut(key, dest);
+            }
+            if (auto f = Field(key, dest, key.size); !f.empty()) {
+                std::fill(f.begin(), f.end(), ' ');
+                std::memcpy(f.data(), text.data(), text.size());
+            }
+            return;
+        }
+        case ValueKind::HexList8:
+            StoreHexList(key, value, dest);
+            return;
+        case ValueKind::UsbString:
+        case ValueKind::Nibbles:
+            StoreDescriptor(key, value, dest);
+            return;
+        case ValueKind::UsbHdd:
+            if (EqualsNoCase(value, "USBHDD")) {
+                StoreByte(key, dest, 0);
+            }
+            return;
+        case ValueKind::LowByteWord:
+            if (auto f = Field(key, dest, 2); !f.empty()) {
+                f[0] = Low8(ReadHexNumber(value));
+                f[1] = 0;
+            }
+            return;
+        case ValueKind::SetBitIfOne:
+        case ValueKind::ClearBitIfOne:
+            if (auto f = Field(key, dest, 1); !f.empty()) {
+                const bool one = Low8(ReadHexNumber(value)) == 1;
+                const bool set = key.kind == ValueKind::SetBitIfOne ? one : !one;
+                f[0] = static_cast<std::uint8_t>(set ? f[0] | key.size : f[0] & ~key.size);
+            }
+            return;
+    }
+}
+
+void ParseSettingsStream(std::istream& in, std::span<const SettingKey> keys, SettingsDestinations& dest) {
+    SettingsToken token;
+    while (ReadSettingsToken(in, token)) {
+        if (token.tooLong) {
+            if (dest.out != nullptr) {
+                // Only the key part is shown: values may be passwords.
+                const std::size_t eq = token.text.find('=');
+                const int shown =
+                    static_cast<int>(std::min<std::size_t>(eq == std::string::npos ? 24 : eq + 1, 24));
+                dest.out->Printf("\nSetting ignored (longer than %zu characters): %.*s...\n", kMaxTokenLength,
+                                 shown, token.text.c_str());
+            }
+            continue;
+        }
+        const std::string_view text = token.text;
+        const std::size_t eq = text.find('=');
+        const std::string_view value =
+            eq == std::string_view::npos ? std::string_view{} : text.substr(eq + 1);
+        for (const SettingKey& key : keys) {
+            if (text.find(key.key) != std::string_view::npos) {
+                ApplySetting(key, value, dest);
+            }
+        }
+    }
+}
+
+}  // namespace tamflash::records

@@ -1,0 +1,34 @@
+#include "tamflash/records/settings_token.h"
+
+namespace tamflash::records {
+
+namespace {
+
+bool IsSeparator(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace
+
+bool ReadSettingsToken(std::istream& in, SettingsToken& token) {
+    token.text.clear();
+    token.tooLong = false;
+    int c = in.get();
+    while (c != std::char_traits<char>::eof() && IsSeparator(c)) {
+        c = in.get();
+    }
+    if (c == std::char_traits<char>::eof()) {
+        return false;
+    }
+    while (c != std::char_traits<char>::eof() && !IsSeparator(c)) {
+        if (token.text.size() < kMaxTokenLength) {
+            token.text.push_back(static_cast<char>(c));
+        } else {
+            token.tooLong = true;
+        }
+        c = in.get();
+    }
+    return true;
+}
+
+}  // namespace tamflash::records

@@ -1,0 +1,153 @@
+#include "tamflash/startup.h"
+
+#include <cstring>
+#include <string>
+
+#include "devcmd/commands.h"
+#include "devcmd/device_settings.h"
+#include "devcmd/diagnostics.h"
+
+namespace tamflash {
+
+namespace {
+
+// The INQUIRY reply bytes that name the generation, and what each pair means.
+constexpr std::size_t kGenerationByteA = 43;
+constexpr std::size_t kGenerationByteB = 45;
+struct Generation {
+    char byteA;
+    char byteB;
+    std::uint8_t version;
+    const char* line;  // printed by the first identification only
+};
+constexpr Generation kGenerations[] = {
+    {'3', '1', 1, "\nFW_R713_A1BA"},
+    {'5', '0', 4, "\nFW_R715_A0AA"},
+};
+
+// Byte ranges of the INQUIRY reply printed by the identifications.
+struct Field {
+    std::size_t first;
+    std::size_t count;
+};
+constexpr Field kVendor{8, 8};
+constexpr Field kProduct{16, 16};
+constexpr Field kVersion0{36, 4};
+constexpr Field kVersion1Parts[] = {{40, 4}, {44, 4}, {48, 4}};
+
+constexpr int kReadinessAttempts = 10;
+
+// The XDATA byte whose bit 2 tells the external ROM mode.
+constexpr std::uint32_t kRomModeAddress = 0x1071;
+constexpr std::uint8_t kExternRomBit = 0x04;
+
+std::span<const std::uint8_t> InquiryReply(const Context& ctx) {
+    return ctx.dev.buffered.Data;
+}
+
+// Each byte as "%c" would print it: NUL bytes included.
+void PrintBytes(Context& ctx, std::span<const std::uint8_t> reply, Field field) {
+    const auto bytes = reply.subspan(field.first, field.count);
+    ctx.out.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+const Generation* FindGeneration(std::span<const std::uint8_t> inquiry) {
+    if (inquiry.size() <= kGenerationByteB) {
+        return nullptr;
+    }
+    for (const Generation& g : kGenerations) {
+        if (inquiry[kGenerationByteA] == static_cast<std::uint8_t>(g.byteA) &&
+            inquiry[kGenerationByteB] == static_cast<std::uint8_t>(g.byteB)) {
+            return &g;
+        }
+    }
+    return nullptr;
+}
+
+void ReallocateZeroed(Context& ctx, Buffer& buffer, std::size_t size) {
+    ctx.Reallocate(buffer, size);
+    std::memset(buffer.data, 0, buffer.size);
+}
+
+}  // namespace
+
+void AllocateStartupBuffers(Context& ctx) {
+    ctx.dev.sectorSize = kStartupSectorSize;
+    ReallocateZeroed(ctx, ctx.WriteBuffer, kStartupTransferBufferSize);
+    ReallocateZeroed(ctx, ctx.ReadBuffer, kStartupTransferBufferSize);
+    ReallocateZeroed(ctx, ctx.VerifyBuffer, ctx.dev.sectorSize);
+}
+
+bool OpenDrive(Context& ctx, const VolumeOpener& open) {
+    const std::string& drive = ctx.words.at(1);
+    platform::OpenResult opened = open(drive);
+    if (!opened.volume) {
+        ctx.out.Printf("Error opening %s. Error: %d\n", drive.c_str(), static_cast<int>(opened.lastError));
+        devcmd::PrintSystemError(ctx.out, opened.lastError);
+        return false;
+    }
+    ctx.volume = std::move(opened.volume);
+    ctx.dev.volume = ctx.volume.get();
+    ctx.dev.out = &ctx.out;
+    if (ctx.dev.settings == nullptr) {
+        ctx.dev.settings = &devcmd::CurrentDeviceSettings();
+    }
+    return true;
+}
+
+std::uint8_t GenerationOf(std::span<const std::uint8_t> inquiry) {
+    const Generation* g = FindGeneration(inquiry);
+    return g != nullptr ? g->version : 0;
+}
+
+void IdentifyGeneration(Context& ctx) {
+    devcmd::Inquiry(ctx.dev);
+    const auto reply = InquiryReply(ctx);
+    if (const Generation* g = FindGeneration(reply)) {
+        ctx.dev.bFW_Version = g->version;
+        ctx.out.Write(g->line);
+    }
+    ctx.out.Printf(",bFW_Version=%x\n", static_cast<unsigned>(ctx.dev.bFW_Version));
+    PrintBytes(ctx, reply, kVendor);
+}
+
+void PollReadiness(Context& ctx) {
+    int failures = 0;
+    while (failures < kReadinessAttempts && !devcmd::TestUnitReady(ctx.dev)) {
+        ++failures;
+    }
+    ctx.out.Printf("\nTestUnitReady,time=%x", static_cast<unsigned>(failures));
+}
+
+void IdentifyAgain(Context& ctx) {
+    devcmd::Inquiry(ctx.dev);
+    const auto reply = InquiryReply(ctx);
+    ctx.out.Write("\nVendor Name = ");
+    PrintBytes(ctx, reply, kVendor);
+    ctx.out.Write("\nProduct Name = ");
+    PrintBytes(ctx, reply, kProduct);
+    ctx.out.Write("\nVersion0 = ");
+    PrintBytes(ctx, reply, kVersion0);
+    ctx.out.Write("\nVersion1 = ");
+    for (std::size_t i = 0; i < std::size(kVersion1Parts); ++i) {
+        if (i > 0) {
+            ctx.out.Write(" ");
+        }
+        PrintBytes(ctx, reply, kVersion1Parts[i]);
+    }
+    // Same rule as at start-up: a reply that names no generation leaves the value as it is.
+    if (const Generation* g = FindGeneration(reply)) {
+        ctx.dev.bFW_Version = g->version;
+    }
+    ctx.out.Printf("\n bFW_Version=%x", static_cast<unsigned>(ctx.dev.bFW_Version));
+
+    ReallocateZeroed(ctx, ctx.ReadBuffer, kIdentifiedReadBufferSize);
+    if (!devcmd::ReadXdata(ctx.dev, kRomModeAddress, ctx.ReadBuffer.span(), 1, false)) {
+        // The read's own report is on screen; a mode guessed from an unread buffer would mislead.
+        ctx.out.Write(",ROM Mode unknown (XDATA read failed)\n");
+        return;
+    }
+    ctx.out.Write((ctx.ReadBuffer[0] & kExternRomBit) != 0 ? ",Extern ROM Mode\n" : ",Internal ROM Mode\n");
+}
+
+}  // namespace tamflash
