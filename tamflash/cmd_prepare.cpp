@@ -1,23 +1,137 @@
-// Placeholder bodies until this group of commands is built.
+// The flash preparation that every whole-flash command runs first: code block address, settings
+// (from "flash_S.dat", or from the drive for "-wisp"), chip probe, ISP code, large buffers,
+// flash parameters and the voltage control byte.
+#include <algorithm>
+#include <cstring>
+
+#include "devcmd/byte_order.h"
+#include "devcmd/commands.h"
+#include "tamflash/arguments.h"
 #include "tamflash/commands.h"
+#include "tamflash/media/isp_loader.h"
+#include "tamflash/prepare_probe.h"
+#include "tamflash/records/flash_params.h"
+#include "tamflash/records/flash_settings.h"
+#include "tamflash/records/info_block_layout.h"
 
 namespace tamflash {
 
+namespace {
+
+constexpr std::uint16_t kCodeAddrXdata = 0x412F;
+constexpr std::uint16_t kVoltageXdata = 0x106D;
+constexpr std::size_t kXdataPage = 512;
+constexpr std::size_t kLargeBufferSize = 4u << 20;
+constexpr std::uint32_t kPreparationSectorSize = 4096;
+constexpr std::uint32_t kFlashParamsRequest = 0x34;
+constexpr std::size_t kCodeBankOffset = 0xB0;
+constexpr std::size_t kWispWordCount = 4;
+constexpr std::size_t kZCodeBlockStepped = 15;  // entries 0 to 14 from the address given
+constexpr const char* kSettingsFile = "flash_S.dat";
+
+// "-wisp" with a code block address on the command line: the 4 KiB pieces follow each other.
+void ZCodeBlocksFromAddress(Context& ctx) {
+    ctx.Code_Addr = WordAsHex(ctx, kFirstValue);
+    ctx.out.Printf("\nCode_Addr=%x", ctx.Code_Addr);
+    const std::uint32_t sectorSize = ctx.dev.sectorSize;
+    const auto step = static_cast<std::uint16_t>(
+        sectorSize != 0 && sectorSize < kPreparationSectorSize ? 4096 / sectorSize : 1);
+    ctx.ZCodeBlock[0] = static_cast<std::uint16_t>(ctx.Code_Addr);
+    for (std::size_t i = 1; i < kZCodeBlockStepped; ++i) {
+        ctx.ZCodeBlock[i] = static_cast<std::uint16_t>(ctx.ZCodeBlock[i - 1] + step);
+        ctx.out.Printf("\nZCodeBlock[%zx]=%x", i, ctx.ZCodeBlock[i]);
+    }
+}
+
+// "-wisp" otherwise: the information block found on the drive lies at the start of ReadBuffer,
+// its zone sector and the rest of its second sector image after it.
+void SettingsFromDrive(Context& ctx) {
+    const std::uint8_t* found = ctx.ReadBuffer.data;
+    std::copy_n(found, ctx.InfoBlock.size(), ctx.InfoBlock.begin());
+    for (std::size_t i = 0; i < ctx.ZCodeBlock.size(); ++i) {
+        ctx.ZCodeBlock[i] = devcmd::Be16(ctx.InfoBlock.data() + kCodeBankOffset + 2 * i);
+    }
+    std::copy_n(found + ctx.InfoBlock.size(), ctx.ZoneBLKNUM.size(), ctx.ZoneBLKNUM.begin());
+}
+
+// Every other switch: the settings file. Without it the information block would be written and
+// the voltage byte programmed from a cleared record, so the command ends.
+bool SettingsFromFile(Context& ctx) {
+    if (!media::InitISP(ctx)) {
+        return false;
+    }
+    ctx.InfoBlock.fill(0);
+    if (!records::ParseFlashSettingsFile(ctx, kSettingsFile)) {
+        ctx.out.Write(
+            "Put the settings file into the working directory and run again; nothing was changed.\n");
+        return false;
+    }
+    return true;
+}
+
+bool LoadSettings(Context& ctx) {
+    if (!ctx.SwitchHas("-wisp")) {
+        return SettingsFromFile(ctx);
+    }
+    if (ctx.WordCount() == kWispWordCount) {
+        ZCodeBlocksFromAddress(ctx);
+    } else {
+        SettingsFromDrive(ctx);
+    }
+    return true;
+}
+
+void AllocateLargeBuffers(Context& ctx) {
+    ctx.dev.sectorSize = kPreparationSectorSize;
+    ctx.Reallocate(ctx.WriteBuffer, kLargeBufferSize);
+    ctx.Reallocate(ctx.ReadBuffer, kLargeBufferSize);
+    ctx.Reallocate(ctx.VerifyBuffer, kLargeBufferSize);
+    std::memset(ctx.WriteBuffer.data, 0xFF, ctx.dev.sectorSize);
+}
+
+void ProgramVoltageControl(Context& ctx) {
+    ctx.WriteBuffer[0] = ctx.InfoBlock[records::info::VoltageCTRL];
+    devcmd::WriteXdata(ctx.dev, kVoltageXdata, 1, {ctx.WriteBuffer.data, kXdataPage});
+    devcmd::ReadXdata(ctx.dev, kVoltageXdata, {ctx.WriteBuffer.data, kXdataPage}, 0, false);
+    ctx.out.Printf(",VoltageCTRL=%x ", ctx.WriteBuffer[0]);
+}
+
+}  // namespace
+
 bool RunFlashPreparation(Context& ctx) {
-    ReportNotBuilt(ctx, "flash preparation");
-    return false;
-}
+    if (ctx.WriteBuffer.size < kXdataPage) {
+        ctx.Reallocate(ctx.WriteBuffer, kXdataPage);
+    }
+    devcmd::ReadXdata(ctx.dev, kCodeAddrXdata, {ctx.WriteBuffer.data, kXdataPage}, 0, false);
+    ctx.Code_Addr = devcmd::Be16(ctx.WriteBuffer.data);
+    ctx.out.Printf("\n_wisp_start,Code_Addr=%x", ctx.Code_Addr);
+    ctx.ZoneBLKNUM.fill(0);
 
-void RunEraseRange(Context& ctx) {
-    ReportNotBuilt(ctx, "-er3/-er1");
-}
+    if (!LoadSettings(ctx)) {
+        return false;
+    }
+    ProbeFlashChips(ctx);
+    if (!media::InitISP(ctx)) {
+        return false;
+    }
+    AllocateLargeBuffers(ctx);
 
-void RunRevert(Context& ctx) {
-    ReportNotBuilt(ctx, "-revert");
-}
-
-void RunCheckBlocks(Context& ctx) {
-    ReportNotBuilt(ctx, "-chkblk");
+    const bool disableDual = (ctx.InfoBlock[records::info::Flash_para] & 0x02) != 0;
+    devcmd::DualDetect(ctx.dev, disableDual ? 1 : 0);
+    ctx.out.Write("GetPhyInquiry1\n");
+    devcmd::GetPhyInquiry(ctx.dev, kFlashParamsRequest, ctx.ReadBuffer.span());
+    if (!ctx.SwitchHas("-wisp")) {
+        records::ApplyFlashParams(ctx, ctx.ReadBuffer.data);
+    }
+    const records::FlashParams params(ctx.ReadBuffer.data);
+    if (params.NoFlash()) {
+        ctx.out.Printf("\n****1.Error NO_FLASH/UNKNOWN,model=%x", params.Model());
+        return false;
+    }
+    ctx.dev.sectorSize = params.sectorSize();
+    ctx.out.Printf("sectorSize = %d\n", static_cast<int>(ctx.dev.sectorSize));
+    ProgramVoltageControl(ctx);
+    return true;
 }
 
 }  // namespace tamflash

@@ -1,12 +1,88 @@
-// Placeholder until the simulated bench is built: no bench drive can be opened yet.
+// The bench's volume provider: a drive letter of the bench directory named by DRIVESIM_BENCH.
+// Every request runs under the drive's own lock, so programs working on different drives never
+// wait on each other and two programs on one drive take turns request by request.
 #include "platform/sim/sim_volume.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <string>
+
+#include "devcmd/device_settings.h"
+#include "sim/bench.h"
+#include "sim/drive_volume.h"
+#include "sim/machine/machine_model.h"
 
 namespace platform::sim {
 
-OpenResult OpenBenchVolume(std::string_view, std::string_view) {
-    return {nullptr, ENODEV};
+namespace {
+
+class BenchVolume : public Volume {
+  public:
+    BenchVolume(std::unique_ptr<::sim::Drive> drive, int lockFd, std::uint8_t unit)
+        : drive_(std::move(drive)), lockFd_(lockFd), unit_(unit) {}
+    ~BenchVolume() override { close(lockFd_); }
+
+    IoResult Send(RecordKind kind, std::uint8_t* record, std::uint8_t* data) override {
+        if (flock(lockFd_, LOCK_EX) != 0) {
+            return {false, 0, static_cast<std::uint32_t>(errno)};
+        }
+        const IoResult result = ::sim::SendToDrive(*drive_, unit_, kind, record, data);
+        flock(lockFd_, LOCK_UN);
+        return result;
+    }
+
+  private:
+    std::unique_ptr<::sim::Drive> drive_;
+    int lockFd_;
+    std::uint8_t unit_;
+};
+
+// "f:", "F:", "f" or "\\.\f:" name drive F.
+char LetterOf(std::string_view name) {
+    if (name.starts_with("\\\\.\\")) {
+        name.remove_prefix(4);
+    }
+    if (name.ends_with(':')) {
+        name.remove_suffix(1);
+    }
+    return name.size() == 1 ? ::sim::NormalizeLetter(name[0]) : 0;
+}
+
+}  // namespace
+
+OpenResult OpenBenchVolume(std::string_view benchDir, std::string_view name) {
+    const std::filesystem::path bench(benchDir);
+    const char letter = LetterOf(name);
+    std::string error;
+    const auto description = ::sim::LoadBench(bench, error);
+    if (letter == 0 || !description) {
+        return {nullptr, ENOENT};
+    }
+    std::uint8_t unit = 0;
+    const ::sim::BenchDriveEntry* entry = description->FindByUnitLetter(letter, &unit);
+    if (entry == nullptr) {
+        return {nullptr, ENOENT};
+    }
+    // A drive pulled out of its port has no volume.
+    std::error_code ec;
+    if (std::filesystem::exists(bench / ::sim::machine::kMachineFile, ec)) {
+        const auto machine = ::sim::machine::LoadMachine(bench, error);
+        if (machine && !::sim::machine::LetterAttached(*machine, letter)) {
+            return {nullptr, ENOENT};
+        }
+    }
+    auto drive = ::sim::OpenBenchDrive(bench, *entry, devcmd::CurrentDeviceSettings(), error);
+    if (!drive) {
+        return {nullptr, EIO};
+    }
+    const int fd = open(::sim::DriveLockPath(bench, *entry).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return {nullptr, static_cast<std::uint32_t>(errno)};
+    }
+    return {std::make_unique<BenchVolume>(std::move(drive), fd, unit), 0};
 }
 
 }  // namespace platform::sim

@@ -1,12 +1,229 @@
-// Placeholder body until NOR flash programming is built.
+// Programs the serial NOR flash that some drives boot from. The controller reaches the NOR only
+// through a service program loaded into its code RAM; the NOR reads back through XDATA bank 1.
+#include <array>
+#include <cstring>
+
+#include "devcmd/commands.h"
 #include "tamflash/commands.h"
+#include "tamflash/memory_commands.h"
+#include "tamflash/memory_support.h"
 
 namespace tamflash {
 
+namespace {
+
+constexpr std::size_t kNorBufferSize = 0x10000;
+constexpr std::uint32_t kPage = 512;
+
+constexpr const char* kServiceProgram = "W_NOR.bin";
+constexpr std::uint16_t kCodeRam = 0xF000;
+constexpr std::size_t kServiceProgramBytes = 0x1000;
+
+constexpr std::uint8_t kExternalRomBit = 0x04;
+constexpr std::uint8_t kInternalRomFunction = 0x02;
+constexpr std::uint8_t kInternalRomParameter = 0x10;
+
+constexpr std::array<std::uint8_t, 4> kAcceptedNorId{0x7F, 0x7F, 0x1F, 0xA8};
+
+constexpr std::uint32_t kNorWindow = 0x10000;  // NOR byte x reads at XDATA 0x10000 + x
+constexpr std::uint32_t kEraseCheckEnd = 0xF000;
+constexpr unsigned kDifferencesAllowed = 16;
+
+constexpr const char* kImage = "us.bin";
+constexpr std::uint32_t kLastImagePage = 0xFE00;
+constexpr std::uint16_t kSignaturePage = 0xFE00;
+constexpr std::array<std::uint8_t, 4> kBootSignature{'U', 'S', 'B', 'D'};
+
+constexpr int kMode0Program = 0;
+constexpr int kMode1Erase = 1;
+constexpr int kMode2Read = 2;
+
+std::span<std::uint8_t> Page(Buffer& buffer, std::size_t offset) {
+    return buffer.span().subspan(offset, kPage);
+}
+
+// Loads the service program into code RAM and reports every byte that did not read back.
+bool LoadServiceProgram(Context& ctx) {
+    ctx.out.Printf(" open %s \n", kServiceProgram);
+    std::ifstream file = OpenForReading(kServiceProgram);
+    if (!file.is_open()) {
+        ctx.out.Printf("The file '%s' was not opened\n", kServiceProgram);
+        return false;
+    }
+    const std::size_t got = ReadUpTo(file, ctx.WriteBuffer.data, kServiceProgramBytes);
+    if (got < kServiceProgramBytes) {
+        // A cut-off program in code RAM would run into whatever follows it.
+        ctx.out.Printf("The file '%s' holds %zx bytes, not the %zx of the NOR program\n", kServiceProgram,
+                       got, kServiceProgramBytes);
+        return false;
+    }
+    for (std::size_t offset = 0; offset < kServiceProgramBytes; offset += kPage) {
+        devcmd::WriteXdata(ctx.dev, static_cast<std::uint16_t>(kCodeRam + offset), kPage,
+                           Page(ctx.WriteBuffer, offset));
+    }
+    for (std::size_t offset = 0; offset < kServiceProgramBytes; offset += kPage) {
+        devcmd::ReadXdata(ctx.dev, static_cast<std::uint32_t>(kCodeRam + offset),
+                          Page(ctx.ReadBuffer, offset), 0, false);
+    }
+    for (std::size_t i = 0; i < kServiceProgramBytes; ++i) {
+        if (ctx.ReadBuffer[i] != ctx.WriteBuffer[i]) {
+            ctx.out.Printf("\nError WriteXdata %zx=%x ", i, ctx.ReadBuffer[i]);
+        }
+    }
+    ctx.out.Write("ISP Bank 9 WriteXdata done\n");
+    return true;
+}
+
+bool NorIdAccepted(Context& ctx) {
+    ctx.out.Write("NOR_RID\n");
+    devcmd::NOR_RID(ctx.dev, ctx.ReadBuffer.span(), true);
+    if (!std::equal(kAcceptedNorId.begin(), kAcceptedNorId.end(), ctx.ReadBuffer.data)) {
+        ctx.out.Write("unkonw\tNOR flash ID!!\n");
+        return false;
+    }
+    return true;
+}
+
+enum class EraseCheck { Clean, FewErrors, Failed };
+
+// Reads the erased area back. After more than 16 bytes that are not 0xFF a recognisable test
+// page is written behind the last page checked, for the bench to look at.
+EraseCheck CheckErase(Context& ctx) {
+    unsigned errors = 0;
+    for (std::uint32_t offset = 0; offset < kEraseCheckEnd; offset += kPage) {
+        devcmd::ReadXdata(ctx.dev, kNorWindow + offset, ctx.ReadBuffer.span(), 0, false);
+        for (std::size_t i = 0; i < kPage; ++i) {
+            if (ctx.ReadBuffer[i] != 0xFF) {
+                ctx.out.Printf("A%x=R %x,NOR_Erase Error\n", static_cast<unsigned>(offset + i),
+                               ctx.ReadBuffer[i]);
+                ++errors;
+            }
+        }
+        ctx.out.Printf("\rNOR_Erase %x", offset + kPage);
+        if (errors > kDifferencesAllowed) {
+            const auto testPage = static_cast<std::uint16_t>(offset + kPage);
+            ctx.out.Printf("\nNOR_Write %x", testPage);
+            for (std::size_t i = 0; i < kPage; ++i) {
+                ctx.WriteBuffer[i] = static_cast<std::uint8_t>(i + 4);
+            }
+            ctx.WriteBuffer[0] = 0x55;
+            ctx.WriteBuffer[1] = 0x66;
+            devcmd::NOR_Write(ctx.dev, testPage, Page(ctx.WriteBuffer, 0));
+            return EraseCheck::Failed;
+        }
+    }
+    ctx.out.Write(errors == 0 ? ",NOR_Erase Ok!!\n" : ",NOR_Erase Error!!\n");
+    return errors == 0 ? EraseCheck::Clean : EraseCheck::FewErrors;
+}
+
+// Writes the image page by page at its own NOR address; returns the bytes written, a multiple
+// of 512. A last piece shorter than a page is not written.
+std::uint32_t WriteImage(Context& ctx, std::ifstream& file) {
+    std::uint32_t address = 0;
+    for (; address <= kLastImagePage; address += kPage) {
+        const std::size_t got = ReadUpTo(file, ctx.WriteBuffer.data + address, kPage);
+        if (got < kPage) {
+            if (got > 0) {
+                ctx.out.Printf("\n%s: the last %zx bytes do not fill a page and are not written", kImage,
+                               got);
+            }
+            return address;
+        }
+        ctx.out.Write(",NOR_Write start");
+        devcmd::NOR_Write(ctx.dev, static_cast<std::uint16_t>(address), Page(ctx.WriteBuffer, address));
+        ctx.out.Printf("\rNOR_Write address=%4x,i=%2x", address, 1u);
+    }
+    if (file.peek() != std::ifstream::traits_type::eof()) {
+        ctx.out.Printf("\n%s: the bytes past 64 KB are not written", kImage);
+    }
+    return address;
+}
+
+// Reads back every written page; false when any byte differs (at once from the eighteenth).
+bool VerifyImage(Context& ctx, std::uint32_t end) {
+    unsigned differences = 0;
+    for (std::uint32_t address = 0; address < end; address += kPage) {
+        devcmd::ReadXdata(ctx.dev, kNorWindow + address, ctx.ReadBuffer.span(), 0, false);
+        for (std::size_t k = 0; k < kPage; ++k) {
+            const std::uint8_t written = ctx.WriteBuffer[address + k];
+            const std::uint8_t read = ctx.ReadBuffer[k];
+            if (written == read) {
+                continue;
+            }
+            ctx.out.Printf("Addr(%4x) W=%2x,R=%2x,Error\n", static_cast<unsigned>(address + k), written,
+                           read);
+            if (differences++ > kDifferencesAllowed) {
+                return false;
+            }
+        }
+        ctx.out.Printf("\rReadXdata address=%4x,", address);
+    }
+    if (differences > 0) {
+        ctx.out.Write(",NOR_Write Error\n");
+        return false;
+    }
+    return true;
+}
+
+bool ProgramImage(Context& ctx) {
+    ctx.out.Printf(" open %s \n", kImage);
+    std::ifstream file = OpenForReading(kImage);
+    if (!file.is_open()) {
+        ctx.out.Printf("The file '%s' was not opened\n", kImage);
+        return false;
+    }
+    devcmd::ReadXdata(ctx.dev, xdata::kRomStatus, ctx.ReadBuffer.span(), 0, false);
+    ctx.out.Printf("\n0x1070=%x,%x\n", ctx.ReadBuffer[0], ctx.ReadBuffer[1]);
+    const std::uint32_t end = WriteImage(ctx, file);
+    file.close();
+    ctx.out.Write("\nNOR_Write ok");
+    if (end == 0) {
+        // A boot signature over an empty NOR would make the controller boot nothing.
+        ctx.out.Printf("\n%s holds no complete page: no boot signature written\n", kImage);
+        return false;
+    }
+    if (!VerifyImage(ctx, end)) {
+        return false;
+    }
+    std::memset(ctx.WriteBuffer.data, 0, kPage);
+    std::copy(kBootSignature.begin(), kBootSignature.end(),
+              ctx.WriteBuffer.data + kPage - kBootSignature.size());
+    devcmd::NOR_Write(ctx.dev, kSignaturePage, Page(ctx.WriteBuffer, 0));
+    ctx.out.Write(",NOR_Write ok\n");
+    return true;
+}
+
+}  // namespace
+
 bool ProgramNorFlash(Context& ctx, int mode) {
-    (void)mode;
-    ReportNotBuilt(ctx, "-nor");
-    return false;
+    if (mode != kMode0Program && mode != kMode1Erase && mode != kMode2Read) {
+        ctx.out.Printf("\nNOR mode %d is not known\n", mode);
+        return false;
+    }
+    FreshBuffer(ctx, ctx.WriteBuffer, kNorBufferSize);
+    FreshBuffer(ctx, ctx.ReadBuffer, kNorBufferSize);
+    devcmd::ReadXdata(ctx.dev, xdata::kRomMode, ctx.ReadBuffer.span(), 0, false);
+    if ((ctx.ReadBuffer[0] & kExternalRomBit) != 0) {
+        ctx.out.Write("Switch to Internal ROM mode.\n");
+        devcmd::ISPControl(ctx.dev, kInternalRomFunction, kInternalRomParameter);
+    }
+    if (!LoadServiceProgram(ctx) || !NorIdAccepted(ctx)) {
+        return false;
+    }
+    ctx.out.Printf(",mode=%x\n", static_cast<unsigned>(mode));
+    if (mode == kMode2Read) {
+        devcmd::ReadXdata(ctx.dev, kNorWindow, ctx.ReadBuffer.span(), kPage, true);
+        return true;
+    }
+    devcmd::NOR_Erase(ctx.dev);
+    const EraseCheck erase = CheckErase(ctx);
+    if (erase == EraseCheck::Failed) {
+        return false;  // the NOR did not erase: nothing is programmed
+    }
+    if (mode == kMode1Erase) {
+        return erase == EraseCheck::Clean;
+    }
+    return ProgramImage(ctx);
 }
 
 }  // namespace tamflash

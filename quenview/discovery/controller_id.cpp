@@ -1,0 +1,121 @@
+// Controller identification from the INQUIRY model tag.
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "devcmd/viewer_io.h"
+#include "quenview/discovery/probe.h"
+
+namespace quenview {
+
+namespace {
+
+constexpr std::uint32_t kInquiryLength = 180;
+constexpr std::size_t kTagOffset = 36;
+constexpr std::string_view kFamilyMark = "Rtff";
+constexpr std::uint32_t kXdataPage = 512;
+
+struct ModelTag {
+    std::string_view tag;
+    std::string_view altTag;
+    std::uint16_t code;
+};
+
+// Tested in this order; the first row whose tag appears wins.
+constexpr std::array<ModelTag, 4> kModelTags = {{
+    {"R713", "0713", 0x713},
+    {"R715", "0715", 0x715},
+    {"R712", "0712", 0x712},
+    {"R740", "0740", 0x740},
+}};
+
+std::string_view TagOf(const std::array<std::uint8_t, kInquiryLength>& inquiry) {
+    const auto* begin = reinterpret_cast<const char*>(inquiry.data()) + kTagOffset;
+    std::size_t n = 0;
+    while (kTagOffset + n < inquiry.size() && begin[n] != '\0') {
+        ++n;
+    }
+    return {begin, n};
+}
+
+bool ReadXdataPage(platform::Volume& volume, std::uint16_t address, std::vector<std::uint8_t>& page) {
+    page.assign(kXdataPage, 0);
+    return devcmd::Send(devcmd::viewer::ReadXdata(address, kXdataPage), page.data(), volume);
+}
+
+// The R740's logical-unit requests: which unit this volume is and whether it is an extra one.
+bool IdentifyLogicalUnit(DriveRecord& record, platform::Volume& volume) {
+    std::uint8_t byte = 0;
+    if (!devcmd::Send(devcmd::viewer::StatusF3(), &byte, volume)) {
+        return false;
+    }
+    record.lunIndex = byte;
+    if (!devcmd::Send(devcmd::viewer::StatusFD02(), &byte, volume)) {
+        return false;
+    }
+    record.deviceTag = byte;
+    std::vector<std::uint8_t> page;
+    if (!ReadXdataPage(volume, xdata::kDiskUnits, page)) {
+        return false;
+    }
+    const std::uint8_t diskUnits = page[0] & 0x0F;
+    if (static_cast<std::uint8_t>(record.lunIndex + 1) > diskUnits) {
+        record.extraLun = true;
+        std::uint16_t address = 0;
+        if (record.lunIndex == diskUnits) {
+            address = xdata::kExtraUnitN;
+        } else if (record.lunIndex == diskUnits + 1) {
+            address = xdata::kExtraUnitN1;
+        }
+        if (!ReadXdataPage(volume, address, page)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IdentifyController(DriveRecord& record, platform::Volume& volume) {
+    std::array<std::uint8_t, kInquiryLength> inquiry{};
+    if (!devcmd::Send(devcmd::viewer::Inquiry(), inquiry.data(), volume)) {
+        return false;
+    }
+    record.lunIndex = kNone;
+    record.deviceTag = kNone;
+    record.extraLun = false;
+    record.supported = false;
+
+    // The tag bytes are ASCII in every supported drive; they are compared as bytes.
+    const std::string_view tag = TagOf(inquiry);
+    if (tag.find(kFamilyMark) == std::string_view::npos) {
+        return false;
+    }
+    for (const ModelTag& row : kModelTags) {
+        if (tag.find(row.tag) == std::string_view::npos && tag.find(row.altTag) == std::string_view::npos) {
+            continue;
+        }
+        record.supported = true;
+        record.controllerCode = row.code;
+        if (row.code == 0x715) {
+            std::vector<std::uint8_t> page;
+            if (ReadXdataPage(volume, xdata::kR712Marker, page) && page[0] == (0x712 & 0xFF)) {
+                record.controllerCode = 0x712;
+            }
+        } else if (row.code == 0x740 && !IdentifyLogicalUnit(record, volume)) {
+            return false;
+        }
+        break;
+    }
+    if (!record.supported) {
+        return false;
+    }
+    std::array<std::uint8_t, 5> id{};
+    if (!devcmd::Send(devcmd::viewer::GetChipID(), id.data(), volume)) {
+        return false;
+    }
+    record.flashId = id;
+    return !(id[0] == 0 && id[1] == 0);
+}
+
+}  // namespace quenview

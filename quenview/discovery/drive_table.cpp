@@ -1,0 +1,130 @@
+// The drive scan and each drive's USB identity.
+#include "quenview/discovery/drive_table.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "quenview/discovery/probe.h"
+
+namespace quenview {
+
+namespace {
+
+constexpr std::uint32_t kMaxDiskInterfaces = 30;
+constexpr int kMaxAncestors = 5;
+constexpr std::string_view kUsbDeviceMark = "usb\\vid";
+
+bool IsUsbDeviceId(std::string id) {
+    std::transform(id.begin(), id.end(), id.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return id.find(kUsbDeviceMark) != std::string::npos;
+}
+
+}  // namespace
+
+std::uint8_t DriveTable::RescanDrives() {
+    records.fill(DriveRecord{});
+    usbInstanceId.fill({});
+    driverKey.fill({});
+    driveCount = 0;
+    driveCount = ScanDrives();
+    return driveCount;
+}
+
+std::uint8_t DriveTable::ScanDrives() {
+    platform::DiskIdentity& disks = machine_.Disks();
+    std::vector<std::string> candidates;
+    if (disks.NamesVolumesByLetter()) {
+        candidates.assign(kScanLetters.begin(), kScanLetters.end());
+    } else {
+        candidates = disks.DeviceNameVolumes();
+    }
+    std::uint8_t slot = 0;
+    for (const std::string& name : candidates) {
+        if (slot == kMaxDrives) {
+            break;
+        }
+        DriveRecord& record = records[slot];
+        record.letter = name;
+        if (!quenview::ProbeDrive(records, slot, disks)) {
+            continue;
+        }
+        bool found = false;
+        if (record.controllerCode == 0x740 && record.extraLun && record.twinIndex != kNone) {
+            driverKey[slot] = driverKey[record.twinIndex];
+            found = true;
+        } else {
+            found = FindUsbIdentity(slot);
+        }
+        if (found) {
+            ++slot;
+        }
+    }
+    return slot;
+}
+
+bool DriveTable::ProbeDrive(std::uint8_t slot) {
+    return slot < kMaxDrives && quenview::ProbeDrive(records, slot, machine_.Disks());
+}
+
+bool DriveTable::FindUsbIdentity(std::uint8_t slot) {
+    if (slot >= kMaxDrives) {
+        return false;
+    }
+    platform::DiskIdentity& disks = machine_.Disks();
+    const auto volumeNumber = disks.VolumeDeviceNumber(records[slot].letter);
+    if (!volumeNumber) {
+        return false;
+    }
+    const std::unique_ptr<platform::DiskInterfaceList> list = disks.ListDiskInterfaces();
+    if (!list) {
+        return false;
+    }
+    std::optional<platform::DevInst> disk;
+    for (std::uint32_t k = 0; k < kMaxDiskInterfaces && !disk; ++k) {
+        const auto candidate = list->At(k);
+        if (!candidate) {
+            continue;
+        }
+        const auto number = disks.InterfaceDeviceNumber(candidate->path);
+        if (number && number->deviceNumber == volumeNumber->deviceNumber) {
+            disk = candidate->device;
+        }
+    }
+    if (!disk) {
+        return false;
+    }
+    platform::DeviceTree& tree = machine_.Tree();
+    std::optional<platform::DevInst> node = disk;
+    for (int level = 0; level < kMaxAncestors; ++level) {
+        node = tree.Parent(*node);
+        if (!node) {
+            break;
+        }
+        const auto id = tree.DeviceId(*node);
+        if (id && IsUsbDeviceId(*id)) {
+            usbInstanceId[slot] = *id;
+            break;
+        }
+    }
+    ReadDriverKey(slot);
+    return true;
+}
+
+bool DriveTable::ReadDriverKey(std::uint8_t slot) {
+    if (slot >= kMaxDrives) {
+        return false;
+    }
+    driverKey[slot].clear();
+    if (usbInstanceId[slot].empty()) {
+        return false;  // no USB device was found; there is no key to open
+    }
+    const auto value = machine_.Tree().InstanceDriverValue(usbInstanceId[slot]);
+    if (!value) {
+        return false;
+    }
+    driverKey[slot] = *value;
+    return true;
+}
+
+}  // namespace quenview

@@ -1,0 +1,52 @@
+// ProbeDrive: one drive from open to close.
+#include "quenview/discovery/probe.h"
+
+#include "quenview/discovery/info_block.h"
+
+namespace quenview {
+
+namespace {
+
+// An R740 unit that is not the device's first shares its device with an earlier slot.
+std::uint8_t FindTwin(std::span<DriveRecord> records, std::size_t slot) {
+    const DriveRecord& record = records[slot];
+    if (record.controllerCode != 0x740 || record.lunIndex == 0) {
+        return kNone;
+    }
+    for (std::size_t j = 0; j < slot; ++j) {
+        if (records[j].deviceTag == record.deviceTag) {
+            return static_cast<std::uint8_t>(j);
+        }
+    }
+    return kNone;
+}
+
+}  // namespace
+
+bool ProbeDrive(std::span<DriveRecord> records, std::size_t slot, platform::DiskIdentity& disks) {
+    DriveRecord& record = records[slot];
+    platform::OpenResult opened = disks.OpenVolume(record.letter);
+    if (!opened.volume) {
+        return false;
+    }
+    platform::Volume& volume = *opened.volume;
+    if (!IdentifyController(record, volume) || !ReadFlashParams(record, volume)) {
+        return false;  // the volume closes as `opened` goes
+    }
+    record.twinIndex = FindTwin(records, slot);
+    if (record.twinIndex != kNone) {
+        CopyStoredSettings(records[record.twinIndex], record);
+    } else if (GeometryUsable(record)) {
+        ReadInformation(record, volume);
+        RestoreFlashTiming(record, volume);
+        ReloadCodeWindow(record, volume);
+        WaitReady(record, volume);
+    } else {
+        // Geometry that the sector arithmetic cannot use: nothing is read or written, and the
+        // drive is listed without settings.
+        record.infoFound = false;
+    }
+    return true;
+}
+
+}  // namespace quenview

@@ -1,0 +1,35 @@
+#include "quenview/ui/about_dlg.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "quenview/ui/control_ids.h"
+#include "quenview/ui/key_guard.h"
+#include "quenview/ui/resources.h"
+
+namespace quenview {
+
+AboutDlg::AboutDlg(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("100"));
+    setWindowTitle(QStringLiteral("About Quenview"));
+    GuardDialogKeys(this);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(LoadIconResource(kIconApp).pixmap(32, 32));
+    auto* text = new QLabel(QStringLiteral("Quenview Version 1.0"), this);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QString::number(id::kAboutOk));
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(icon);
+    row->addSpacing(12);
+    row->addWidget(text, 1);
+    row->addWidget(ok, 0, Qt::AlignTop);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    setLayout(layout);
+}
+
+}  // namespace quenview

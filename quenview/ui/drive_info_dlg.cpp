@@ -1,0 +1,370 @@
+#include "quenview/ui/drive_info_dlg.h"
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QMenu>
+
+#include "quenview/ui/about_dlg.h"
+#include "quenview/ui/control_ids.h"
+#include "quenview/ui/drive_text.h"
+#include "quenview/ui/key_guard.h"
+#include "quenview/ui/main_dialog_layout.h"
+#include "quenview/ui/resources.h"
+#include "quenview/ui/skin_button.h"
+#include "quenview/ui/skin_label.h"
+#include "quenview/ui/skin_look.h"
+#include "quenview/ui/string_table.h"
+
+namespace quenview {
+namespace {
+
+constexpr int kPrescanRows = static_cast<int>(id::kPrescanTexts.size());
+constexpr int kLevelRows = static_cast<int>(id::kVoltageTexts.size());
+
+}  // namespace
+
+DriveInfoDlg::DriveInfoDlg(DriveTable& table, platform::UsbMachine& machine, TimerFactory& timers,
+                           QWidget* parent)
+    : SkinDialog(parent), table_(table), machine_(machine), timers_(timers) {
+    setObjectName(QStringLiteral("102"));
+    setWindowTitle(look::kMainCaption);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    QFont dialogFont(look::kFace);
+    dialogFont.setPixelSize((look::kTemplatePoints * logicalDpiY() + 36) / 72);
+    setFont(dialogFont);
+    GuardDialogKeys(this);
+    portFileChooser_ = &USBViewDlg::AskForPortFile;
+
+    appIcon_ = LoadIconResource(kIconApp);
+    checkIcon_ = LoadIconResource(kIconCheck);
+    emptyIcon_ = LoadIconResource(kIconEmpty);
+    noEntryIcon_ = LoadIconResource(kIconNoEntry);
+
+    rescanTimer_ = timers_.Create(kRescanTimerId, [this] { OnRescanTimer(); });
+    pollTimer_ = timers_.Create(kDevicePollTimerId, [this] { PollDeviceEvents(); });
+    CreateControls();
+    OnInitDialog();
+    pollTimer_->Start(kDevicePollPeriodMs);
+}
+
+DriveInfoDlg::~DriveInfoDlg() = default;
+
+void DriveInfoDlg::CreateControls() {
+    resize(kMainDialogWidth, kMainDialogHeight);
+    for (const ControlSpec& spec : MainDialogControls()) {
+        QWidget* widget = nullptr;
+        const QString text = QString::fromUtf8(spec.text);
+        switch (spec.kind) {
+            case ControlKind::GroupBox:
+                widget = new QGroupBox(this);
+                break;
+            case ControlKind::DropDownList:
+                driveList_ = new QComboBox(this);
+                driveList_->setEditable(false);
+                widget = driveList_;
+                break;
+            case ControlKind::SkinnedButton:
+                portButton_ = new SkinButton(this);
+                portButton_->setText(text);
+                portButton_->setFocusPolicy(Qt::TabFocus);
+                widget = portButton_;
+                break;
+            case ControlKind::Label: {
+                auto* label = new SkinLabel(this);
+                label->setText(text);
+                label->setAlignment(spec.align | Qt::AlignVCenter);
+                labels_[spec.id] = label;
+                widget = label;
+                break;
+            }
+        }
+        widget->setObjectName(QString::number(spec.id));
+        widget->setGeometry(spec.x, spec.y, spec.width, spec.height);
+    }
+    // The markers never show their text, only an icon.
+    for (int marker : id::kPrescanMarkers) {
+        Label(marker)->SetLabelIcon(&emptyIcon_);
+    }
+    for (const auto& markers : {id::kVoltageMarkers, id::kRevertMarkers}) {
+        for (int marker : markers) {
+            Label(marker)->SetLabelIcon(&emptyIcon_);
+        }
+    }
+    Label(id::kStatusIcon)->SetLabelIcon(&emptyIcon_);
+
+    connect(driveList_, &QComboBox::activated, this, &DriveInfoDlg::OnSelChange);
+    driveList_->installEventFilter(this);
+    connect(portButton_, &QPushButton::clicked, this, &DriveInfoDlg::OpenPortDialog);
+}
+
+SkinLabel* DriveInfoDlg::Label(int controlId) const {
+    const auto found = labels_.find(controlId);
+    return found == labels_.end() ? nullptr : found->second;
+}
+
+void DriveInfoDlg::OnInitDialog() {
+    setWindowIcon(appIcon_);
+    ApplySkin();
+    portButton_->SetFaceStyle(&faceStyle_);
+    LoadLocalizedTexts();
+    tickCount_ = 0;
+    portState_.enabled = 0;
+    portState_.confirmedEnabled = 0;
+    for (usbtree::PortMapEntry& entry : portMap_) {
+        entry.used = 0;
+        entry.MapPortIndex = kNone;
+    }
+    selected_ = 0;
+    FillDeviceList();
+    ShowDrive();
+}
+
+void DriveInfoDlg::ApplySkin() {
+    SetDraggable(true);
+    SetBackgroundBitmap(BitmapResourcePath(kBitmapBackground));
+    SetBackgroundMode(static_cast<int>(BackgroundMode::FitWindow));
+    SetLayered(look::kColorKey, true);
+}
+
+void DriveInfoDlg::LoadLocalizedTexts() {
+    for (int i = 0; i < kLocalizedControlCount; ++i) {
+        const LocalizedControl& entry = kLocalizedControls[i];
+        if (SkinLabel* label = Label(entry.controlId)) {
+            label->setText(LoadString(entry.stringId));
+        }
+    }
+}
+
+void DriveInfoDlg::FillDeviceList() {
+    driveList_->clear();
+    if (table_.driveCount == 0) {
+        selected_ = kNone;
+        return;
+    }
+    const bool portsEnabled = portState_.enabled != 0;
+    if (portsEnabled) {
+        usbtree::AssignPorts(table_, portMap_);
+    }
+    const int count = std::min<int>(table_.driveCount, static_cast<int>(kMaxDrives));
+    for (int slot = 0; slot < count; ++slot) {
+        const auto entry = DriveListEntry(table_.records[static_cast<std::size_t>(slot)], portsEnabled);
+        if (entry) {
+            driveList_->addItem(*entry, slot);
+        }
+    }
+    if (driveList_->count() == 0) {
+        selected_ = kNone;
+        return;
+    }
+    int index = driveList_->findData(static_cast<int>(selected_));
+    if (index < 0) {
+        // The drive to show is not listed (its port is not mapped): show the first listed one
+        // rather than the settings of a drive the list does not name.
+        index = 0;
+        selected_ = static_cast<std::uint8_t>(driveList_->itemData(0).toInt());
+    }
+    driveList_->setCurrentIndex(index);
+}
+
+void DriveInfoDlg::OnSelChange(int listIndex) {
+    if (listIndex < 0) {
+        return;
+    }
+    const int slot = driveList_->itemData(listIndex).toInt();
+    if (slot == selected_) {
+        return;
+    }
+    selected_ = static_cast<std::uint8_t>(slot);
+    ShowDrive();
+}
+
+void DriveInfoDlg::ResetFields() {
+    for (int id : {id::kTestDevice, id::kPrescanTitle, id::kVoltageTitle, id::kRevertTitle}) {
+        Label(id)->SetLabelColor(look::kLabelGrey);
+    }
+    Label(id::kVoltageTitle)->SetLabelFont(look::kFace, look::kCaptionPoints);
+    auto resetRow = [this](int textId, int markerId) {
+        SkinLabel* text = Label(textId);
+        text->SetLabelColor(look::kDimGrey);
+        text->SetLabelBold(false);
+        text->SetLabelFont(look::kFace, look::kTemplatePoints);
+        Label(markerId)->SetLabelIcon(&emptyIcon_);
+    };
+    for (int row = 0; row < kPrescanRows; ++row) {
+        resetRow(id::kPrescanTexts[row], id::kPrescanMarkers[row]);
+    }
+    for (int row = 0; row < kLevelRows; ++row) {
+        resetRow(id::kVoltageTexts[row], id::kVoltageMarkers[row]);
+        resetRow(id::kRevertTexts[row], id::kRevertMarkers[row]);
+    }
+    for (std::size_t field = 0; field < id::kFieldValues.size(); ++field) {
+        SkinLabel* value = Label(id::kFieldValues[field]);
+        value->SetLabelColor(look::kDimGrey);
+        value->SetLabelBold(false);
+        value->SetLabelFont(look::kFace, look::kTemplatePoints);
+        value->setText(kNoValue);
+        SkinLabel* caption = Label(id::kFieldCaptions[field]);
+        caption->SetLabelColor(look::kCaptionGrey);
+        caption->SetLabelFont(look::kFace, look::kCaptionPoints);
+        Label(id::kFieldColons[field])->SetLabelColor(look::kCaptionGrey);
+    }
+    ApplySkin();
+}
+
+void DriveInfoDlg::Highlight(int textId, int markerId) {
+    SkinLabel* text = Label(textId);
+    text->SetLabelColor(look::kWhite);
+    text->SetLabelBold(true);
+    text->SetLabelFont(look::kFace, look::kHighlightPoints);
+    Label(markerId)->SetLabelIcon(&checkIcon_);
+}
+
+void DriveInfoDlg::SetValue(int controlId, const QString& text) {
+    Label(controlId)->setText(text);
+}
+
+void DriveInfoDlg::ShowDrive() {
+    ++showDriveRuns_;
+    ResetFields();
+    if (selected_ == kNone || selected_ >= kMaxDrives || !table_.records[selected_].infoFound) {
+        return;
+    }
+    const DriveRecord& record = table_.records[selected_];
+    // Levels and options that name no row mark nothing.
+    if (record.voltageLevel < kLevelRows) {
+        Highlight(id::kVoltageTexts[record.voltageLevel], id::kVoltageMarkers[record.voltageLevel]);
+    }
+    SetValue(id::kValueMpVersion, MpVersionText(record));
+    SetValue(id::kValueDate, DateText(record));
+    SetValue(id::kValueSerial, SerialNumberText(record));
+    SetValue(id::kValueController, ControllerText(record));
+    SetValue(id::kValueFlashId, FlashIdText(record));
+    SetValue(id::kValueCacheProgram, EnableText(record.CacheProgram));
+    SetValue(id::kValueCopyBack, EnableText(record.CopyBack));
+    SetValue(id::kValuePlane, PlaneText(record.TwoPlane));
+    SetValue(id::kValueRwCycle, RwCycleText(record.rwCycleCode));
+    SetValue(id::kValueStress, StressText(record));
+    for (int value : id::kFieldValues) {
+        SkinLabel* label = Label(value);
+        label->SetLabelColor(look::kWhite);
+        label->SetLabelBold(true);
+        label->SetLabelFont(look::kFace, look::kHighlightPoints);
+    }
+    if (record.prescanOption < kPrescanRows) {
+        Highlight(id::kPrescanTexts[record.prescanOption], id::kPrescanMarkers[record.prescanOption]);
+    }
+    SkinLabel* ecc = Label(id::kValueEcc);
+    if (record.prescanOption == 1 || record.prescanOption == 4) {
+        ecc->setText(EccText(record));
+        if (record.revertLevel < kLevelRows) {
+            Highlight(id::kRevertTexts[record.revertLevel], id::kRevertMarkers[record.revertLevel]);
+        }
+    } else {
+        ecc->SetLabelColor(look::kCaptionGrey);
+    }
+    ApplySkin();
+}
+
+void DriveInfoDlg::OnDeviceChange(platform::DeviceChange change) {
+    StartRescanWait(change);
+}
+
+void DriveInfoDlg::StartRescanWait(platform::DeviceChange change) {
+    Label(id::kStatusIcon)->SetLabelIcon(&noEntryIcon_);
+    SkinLabel* status = Label(id::kStatusText);
+    status->SetLabelColor(look::kWhite);
+    status->SetLabelBold(true);
+    status->SetLabelFont(look::kFace, look::kHighlightPoints);
+    status->setText(look::kRescanWaiting);
+    driveList_->setEnabled(false);
+    portButton_->setEnabled(false);
+    ApplySkin();
+    rescanTimer_->Stop();
+    if (change == platform::DeviceChange::RemoveComplete) {
+        tickCount_ = 0;
+        rescanTimer_->Start(kRemovalPeriodMs);
+    } else {
+        rescanTimer_->Start(kArrivalPeriodMs);
+    }
+}
+
+void DriveInfoDlg::OnRescanTimer() {
+    ++tickCount_;
+    if (tickCount_ >= kRescanTicks) {
+        tickCount_ = 0;
+        rescanTimer_->Stop();
+        Rescan();
+    }
+}
+
+void DriveInfoDlg::Rescan() {
+    table_.RescanDrives();
+    if (portState_.enabled != 0) {
+        portState_.interactive = 0;
+        portState_.saveMode = 0;
+        RunPortDialog();
+    }
+    Label(id::kStatusIcon)->SetLabelIcon(&emptyIcon_);
+    Label(id::kStatusText)->setText(QString());
+    driveList_->setEnabled(true);
+    portButton_->setEnabled(true);
+    selected_ = 0;
+    FillDeviceList();
+    ShowDrive();
+}
+
+void DriveInfoDlg::OpenPortDialog() {
+    portState_.enabled = 1;
+    portState_.saveMode = 0;
+    portState_.interactive = 1;
+    RunPortDialog();
+    selected_ = 0;
+    FillDeviceList();
+    ShowDrive();
+}
+
+void DriveInfoDlg::RunPortDialog() {
+    USBViewDlg dialog(this, portState_, portMap_, machine_, QtTimers());
+    dialog.SetFileChooser(portFileChooser_);
+    if (portDialogHook_) {
+        portDialogHook_(dialog);
+    }
+    dialog.exec();
+}
+
+void DriveInfoDlg::ShowAboutBox() {
+    AboutDlg about(this);
+    about.exec();
+}
+
+void DriveInfoDlg::PollDeviceEvents() {
+    for (platform::DeviceChange change : machine_.Events().Poll()) {
+        OnDeviceChange(change);
+    }
+}
+
+bool DriveInfoDlg::eventFilter(QObject* watched, QEvent* event) {
+    // Every time the list gets the focus it is filled again (not when its own pop-up returns it).
+    if (watched == driveList_ && event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        FillDeviceList();
+    }
+    return SkinDialog::eventFilter(watched, event);
+}
+
+void DriveInfoDlg::contextMenuEvent(QContextMenuEvent* event) {
+    // Where the window system offers no menu of our own on the title bar, the background does.
+    const QString about = LoadString(kStrAboutMenu);
+    if (about.isEmpty()) {
+        return;
+    }
+    QMenu menu(this);
+    menu.addAction(about, this, &DriveInfoDlg::ShowAboutBox);
+    menu.exec(event->globalPos());
+}
+
+}  // namespace quenview

@@ -1,0 +1,112 @@
+#pragma once
+// The viewer's main window: the list of found drives and the production settings of the selected
+// one, the delayed rescan after a device change, and the way into the port dialog.
+#include <QIcon>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "platform/device_events.h"
+#include "platform/usb_machine.h"
+#include "quenview/discovery/drive_table.h"
+#include "quenview/ui/button_face_style.h"
+#include "quenview/ui/interval_timer.h"
+#include "quenview/ui/skin_dialog.h"
+#include "quenview/ui/usb_view_dlg.h"
+#include "quenview/usbtree/port_map.h"
+
+class QComboBox;
+class QGroupBox;
+
+namespace quenview {
+
+class SkinButton;
+class SkinLabel;
+
+class DriveInfoDlg : public SkinDialog {
+    Q_OBJECT
+  public:
+    static constexpr int kRescanTimerId = 44;
+    static constexpr int kArrivalPeriodMs = 1000;
+    static constexpr int kRemovalPeriodMs = 200;
+    static constexpr int kRescanTicks = 6;  // the rescan runs when the count passes 5
+    static constexpr int kDevicePollTimerId = 45;
+    static constexpr int kDevicePollPeriodMs = 100;
+
+    DriveInfoDlg(DriveTable& table, platform::UsbMachine& machine, TimerFactory& timers,
+                 QWidget* parent = nullptr);
+    ~DriveInfoDlg() override;
+
+    // Handlers, public so that the application and tests can drive them.
+    void FillDeviceList();
+    void ShowDrive();
+    void OnSelChange(int listIndex);
+    void OnDeviceChange(platform::DeviceChange change);
+    void StartRescanWait(platform::DeviceChange change);
+    void OnRescanTimer();
+    void Rescan();
+    void OpenPortDialog();
+    void ShowAboutBox();
+
+    // What the dialog shows and holds.
+    std::uint8_t Selected() const { return selected_; }
+    std::uint8_t TickCount() const { return tickCount_; }
+    const IntervalTimer& RescanTimer() const { return *rescanTimer_; }
+    usbtree::PortMap& PortMap() { return portMap_; }
+    usbtree::PortConfigState& PortState() { return portState_; }
+    const ButtonFaceStyle& FaceStyle() const { return faceStyle_; }
+    // How often the fields were written since the dialog started.
+    int ShowDriveRuns() const { return showDriveRuns_; }
+    SkinLabel* Label(int controlId) const;
+    QComboBox* DriveList() const { return driveList_; }
+    SkinButton* PortButton() const { return portButton_; }
+    const QIcon& CheckIcon() const { return checkIcon_; }
+    const QIcon& EmptyIcon() const { return emptyIcon_; }
+    const QIcon& NoEntryIcon() const { return noEntryIcon_; }
+
+    // Port dialogs opened from here use this chooser (tests answer without a file dialog).
+    void SetPortFileChooser(PortFileChooser chooser) { portFileChooser_ = std::move(chooser); }
+    // Called with every port dialog just before it runs (tests and pictures look at it).
+    void SetPortDialogHook(std::function<void(USBViewDlg&)> hook) { portDialogHook_ = std::move(hook); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    void OnInitDialog();
+    void CreateControls();
+    void ApplySkin();
+    void LoadLocalizedTexts();
+    void ResetFields();
+    void Highlight(int textId, int markerId);
+    void SetValue(int controlId, const QString& text);
+    void PollDeviceEvents();
+    void RunPortDialog();
+
+    DriveTable& table_;
+    platform::UsbMachine& machine_;
+    TimerFactory& timers_;
+    usbtree::PortMap portMap_{};
+    usbtree::PortConfigState portState_{};
+    std::uint8_t selected_ = kNone;
+    std::uint8_t tickCount_ = 0;
+    int showDriveRuns_ = 0;
+
+    ButtonFaceStyle faceStyle_;
+    QIcon appIcon_;
+    QIcon checkIcon_;
+    QIcon emptyIcon_;
+    QIcon noEntryIcon_;
+
+    std::map<int, SkinLabel*> labels_;
+    QComboBox* driveList_ = nullptr;
+    SkinButton* portButton_ = nullptr;
+    std::unique_ptr<IntervalTimer> rescanTimer_;
+    std::unique_ptr<IntervalTimer> pollTimer_;
+    PortFileChooser portFileChooser_;
+    std::function<void(USBViewDlg&)> portDialogHook_;
+};
+
+}  // namespace quenview

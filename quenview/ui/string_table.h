@@ -1,0 +1,21 @@
+#pragma once
+// The localized string table (numbers 101-124): English source texts, translated at run time
+// into the user's language (Traditional or Simplified Chinese) from the compiled translations.
+#include <QString>
+
+namespace quenview {
+
+inline constexpr int kStrAboutMenu = 101;
+
+// The text of string `id` in the installed language; empty for an unknown number.
+QString LoadString(int id);
+
+// Pairs of (string number, control ID) whose text is loaded when the main dialog starts.
+struct LocalizedControl {
+    int stringId;
+    int controlId;
+};
+extern const LocalizedControl kLocalizedControls[];
+extern const int kLocalizedControlCount;
+
+}  // namespace quenview

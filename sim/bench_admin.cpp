@@ -1,0 +1,147 @@
+#include "sim/bench_admin.h"
+
+#include <cstdio>
+
+#include "devcmd/device_settings.h"
+#include "sim/bench.h"
+#include "sim/flash_profile.h"
+#include "sim/machine/machine_hooks.h"
+
+namespace sim {
+
+namespace {
+
+constexpr char kSystemDisk = 'C';
+
+// The unit letters: the drive's own, then the next free letters after it.
+bool AssignUnitLetters(const BenchDescription& d, char first, int count, std::vector<char>& out,
+                       std::string& error) {
+    out.clear();
+    for (char c = first; c <= 'Z' && static_cast<int>(out.size()) < count; ++c) {
+        if (c != kSystemDisk && !d.LetterInUse(c)) {
+            out.push_back(c);
+        } else if (c == first) {
+            error = std::string("letter ") + first + ": is already in use";
+            return false;
+        }
+    }
+    if (static_cast<int>(out.size()) < count) {
+        error = std::string("not enough free letters after ") + first + ": for " + std::to_string(count) +
+                " units";
+        return false;
+    }
+    return true;
+}
+
+std::string DefaultSerial(char letter, std::size_t ordinal) {
+    char text[24];
+    std::snprintf(text, sizeof text, "SIM%c%011zu", letter, ordinal + 1);
+    return text;
+}
+
+bool CheckConfig(const DriveConfig& c, std::string& error) {
+    if (FindFlashProfile(c.flashProfile) == nullptr) {
+        error = "unknown flash profile '" + c.flashProfile + "' (see: drivesim profiles)";
+        return false;
+    }
+    if (c.model != ControllerModel::R740 && (c.diskUnits != 1 || !c.cardSectors.empty())) {
+        error = "only the R740 has several units or card slots";
+        return false;
+    }
+    if (c.diskUnits < 1 || c.diskUnits > 4 || c.cardSectors.size() > 2) {
+        error = "a drive has 1 to 4 disk units and at most two card slots";
+        return false;
+    }
+    for (std::uint32_t b : c.factoryBadBlocks) {
+        if (b >= FindFlashProfile(c.flashProfile)->TotalBlocks()) {
+            error = "factory bad block " + std::to_string(b) + " lies beyond the flash";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool AddBenchDrive(const std::filesystem::path& bench, const AddDriveRequest& request, std::string& error) {
+    const char letter = NormalizeLetter(request.letter);
+    if (letter == 0 || letter == kSystemDisk || letter < 'C') {
+        error = std::string("'") + request.letter + "' cannot be a bench drive letter (D to Z)";
+        return false;
+    }
+    if (!CheckConfig(request.config, error)) {
+        return false;
+    }
+    FileLock lock(bench / kBenchLockFile);
+    auto description = LoadBench(bench, error);
+    if (!description) {
+        return false;
+    }
+    const BenchDescription before = *description;
+    BenchDriveEntry entry;
+    entry.letter = letter;
+    entry.config = request.config;
+    entry.port = request.port;
+    entry.serial =
+        request.serial.empty() ? DefaultSerial(letter, description->drives.size()) : request.serial;
+    if (!AssignUnitLetters(*description, letter, request.config.UnitCount(), entry.units, error)) {
+        return false;
+    }
+    for (int n = 1;; ++n) {
+        entry.dir = std::string("drives/") + letter + "-" + std::to_string(n);
+        if (!std::filesystem::exists(bench / entry.dir)) {
+            break;
+        }
+    }
+    if (!OpenBenchDrive(bench, entry, devcmd::DefaultDeviceSettings(), error)) {
+        std::filesystem::remove_all(bench / entry.dir);
+        return false;
+    }
+    description->drives.push_back(entry);
+    if (!SaveBench(bench, *description, error)) {
+        std::filesystem::remove_all(bench / entry.dir);
+        return false;
+    }
+    for (char unit : entry.units) {
+        if (!machine::OnDriveAdded(bench, unit, request.port, entry.serial, error)) {
+            for (char done : entry.units) {
+                if (done == unit) {
+                    break;
+                }
+                machine::OnDriveRemoved(bench, done);
+            }
+            std::string ignored;
+            SaveBench(bench, before, ignored);
+            std::filesystem::remove_all(bench / entry.dir);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RemoveBenchDrive(const std::filesystem::path& bench, char letter, std::string& error) {
+    letter = NormalizeLetter(letter);
+    FileLock lock(bench / kBenchLockFile);
+    auto description = LoadBench(bench, error);
+    if (!description) {
+        return false;
+    }
+    const BenchDriveEntry* found = description->FindByUnitLetter(letter);
+    if (found == nullptr) {
+        error = std::string("no bench drive ") + letter + ":";
+        return false;
+    }
+    const BenchDriveEntry entry = *found;
+    std::erase_if(description->drives, [&](const BenchDriveEntry& e) { return e.letter == entry.letter; });
+    if (!SaveBench(bench, *description, error)) {
+        return false;
+    }
+    for (char unit : entry.units) {
+        machine::OnDriveRemoved(bench, unit);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(bench / entry.dir, ec);
+    return true;
+}
+
+}  // namespace sim

@@ -1,0 +1,163 @@
+// Power-up and restart: the registers the firmware sets, the search for the information block
+// and the INQUIRY data it takes from there.
+#include <algorithm>
+#include <cstring>
+
+#include "devcmd/byte_order.h"
+#include "sim/controller.h"
+#include "sim/xdata_map.h"
+#include "tamflash/records/info_block.h"
+
+namespace sim {
+
+namespace {
+
+constexpr char kSignature[8] = {'C', 'o', 'd', 'e', 'M', 'a', 'r', 'k'};
+constexpr std::uint32_t kMaxInfoPage = 0x8000;  // the search stops past this compact page
+constexpr std::size_t kInfoInquiry = 0x80;      // INQUIRY bytes 0-35 stored in the block
+constexpr std::size_t kStandardInquiry = 36;
+constexpr std::size_t kInfoFlashTiming = 0x10;
+constexpr std::size_t kInfoVoltage = 0x1A;
+
+constexpr std::uint8_t kDefaultFlashTiming = 0x44;
+constexpr std::uint8_t kDefaultVoltage = 0x22;
+
+// Bytes 36-51: "Rtff", the model, and the firmware version (bytes 43 and 45 tell the generation).
+const char* VersionTag(ControllerModel m) {
+    switch (m) {
+        case ControllerModel::R713:
+            return "RtffR713A1BA1100";
+        case ControllerModel::R712:
+            return "RtffR715A0AAR712";  // R712 runs the R715 firmware; XDATA 0x1064 tells them apart
+        case ControllerModel::R740:
+            return "RtffR740A0CA1100";
+        case ControllerModel::R715:
+            break;
+    }
+    return "RtffR715A0AA1100";
+}
+
+std::uint8_t ModelByte(ControllerModel m) {
+    switch (m) {
+        case ControllerModel::R712:
+            return 0x12;
+        case ControllerModel::R713:
+            return 0x13;
+        case ControllerModel::R740:
+            return 0x40;
+        case ControllerModel::R715:
+            break;
+    }
+    return 0x15;
+}
+
+}  // namespace
+
+bool IsValidInformationBlock(std::span<const std::uint8_t> block) {
+    return block.size() >= 512 && std::memcmp(block.data(), kSignature, sizeof kSignature) == 0 &&
+           tamflash::records::InfoBlockChecksumsValid(block.data());
+}
+
+std::uint16_t Controller::FindInformationBlock(std::vector<std::uint8_t>& block) const {
+    std::vector<std::uint8_t> sector(profile_.sectorSize);
+    for (std::uint32_t b = 0; b < nand_.TotalBlocks(); ++b) {
+        const std::uint64_t page = static_cast<std::uint64_t>(b) * profile_.maxPhySectors;
+        if (page > kMaxInfoPage) {
+            break;
+        }
+        if (nand_.IsBlank(b)) {
+            continue;
+        }
+        nand_.ReadSector({b, 0, false}, sector);
+        if (IsValidInformationBlock(sector)) {
+            block.assign(sector.begin(), sector.begin() + 512);
+            return static_cast<std::uint16_t>(page);
+        }
+    }
+    return kBlankCodeBlockAddress;
+}
+
+void Controller::BuildInquiry(const std::vector<std::uint8_t>* block) {
+    std::uint8_t* q = mem_.inquiry;
+    std::memset(q, 0, sizeof mem_.inquiry);
+    if (block != nullptr) {
+        std::memcpy(q, block->data() + kInfoInquiry, kStandardInquiry);
+    } else {
+        const std::uint8_t head[8] = {0x00, 0x80, 0x02, 0x02, 0x2F, 0x00, 0x00, 0x00};
+        std::memcpy(q, head, sizeof head);
+        std::memcpy(q + 8, "Generic USB Flash Disk  1.00", 28);
+    }
+    std::memcpy(q + kStandardInquiry, VersionTag(config_.model), 16);
+}
+
+void Controller::RefreshRegisters() {
+    *X(xdata::kModelByte) = ModelByte(config_.model);
+    std::uint8_t& rom = *X(xdata::kRomMode);
+    const bool norBoots =
+        NorByte(0xFFFC) == 'U' && NorByte(0xFFFD) == 'S' && NorByte(0xFFFE) == 'B' && NorByte(0xFFFF) == 'D';
+    rom = static_cast<std::uint8_t>(norBoots ? (rom | xdata::kExternalRomBit)
+                                             : (rom & ~xdata::kExternalRomBit));
+    *X(xdata::kDualDetect) = profile_.dualDetect;
+    *X(xdata::kUnitCount) =
+        static_cast<std::uint8_t>((*X(xdata::kUnitCount) & 0xF0) | (config_.diskUnits & 0x0F));
+
+    // The card reader: presence, card count, status, bus width and capacity of each slot.
+    const std::size_t slots = config_.cardSectors.size();
+    *X(xdata::kCardReader) = slots > 0 ? 1 : 0;
+    *X(xdata::kCardCount) = slots == 2 ? 0 : 1;
+    const std::uint16_t status[2] = {xdata::kCard1Status, xdata::kCard2Status};
+    const std::uint16_t capacity[2] = {xdata::kCard1Capacity, xdata::kCard2Capacity};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const bool present = i < slots && config_.cardSectors[i] != 0;
+        std::uint8_t& s = *X(status[i]);
+        s = static_cast<std::uint8_t>(present ? (s | xdata::kCardReadyBit) : (s & ~xdata::kCardReadyBit));
+        devcmd::PutBe32(X(capacity[i]), present ? config_.cardSectors[i] : 0xFFFFFFFFu);
+    }
+    // Four-bit bus on both slots.
+    *X(xdata::kCard1BusWidth) = static_cast<std::uint8_t>((*X(xdata::kCard1BusWidth) & 0x3F) | 0x40);
+    *X(xdata::kCard2BusWidth) = static_cast<std::uint8_t>((*X(xdata::kCard2BusWidth) & 0xFC) | 0x01);
+}
+
+void Controller::CountBackupIspStart() {
+    const std::uint16_t at = Generation(config_.model) == 1 ? xdata::kLttCounter : xdata::kBackupIspCounter;
+    PutX16(at, static_cast<std::uint16_t>(GetX16(at) + 1));
+}
+
+void Controller::ColdStart() {
+    std::memset(&mem_, 0, sizeof mem_);
+    mem_.magic = kStateMagic;
+    mem_.version = kStateVersion;
+    mem_.poweredUp = 1;
+    *X(xdata::kFlashTiming) = kDefaultFlashTiming;
+    *X(xdata::kVoltageControl) = kDefaultVoltage;
+    *X(xdata::kRomStatus) = 0x5A;
+    *X(xdata::kRomStatus + 1) = 0x01;
+    std::fill_n(X(xdata::kCodeRam), xdata::kCodeRamSize, std::uint8_t{0xFF});
+
+    RefreshRegisters();
+    std::vector<std::uint8_t> block;
+    const std::uint16_t code = FindInformationBlock(block);
+    PutX16(xdata::kCodeBlockAddress, code);
+    if (!block.empty()) {
+        // The stored settings take effect at power-up.
+        if (block[kInfoFlashTiming] != 0) {
+            *X(xdata::kFlashTiming) = block[kInfoFlashTiming];
+        }
+        *X(xdata::kVoltageControl) = block[kInfoVoltage];
+    }
+    BuildInquiry(block.empty() ? nullptr : &block);
+    CountBackupIspStart();
+}
+
+void Controller::Restart() {
+    // The flash timing, plain RAM and counters survive; the firmware sets its registers again.
+    mem_.ispMode = 0;
+    mem_.challengeValid = 0;
+    RefreshRegisters();
+    std::vector<std::uint8_t> block;
+    PutX16(xdata::kCodeBlockAddress, FindInformationBlock(block));
+    BuildInquiry(block.empty() ? nullptr : &block);
+    CountBackupIspStart();
+}
+
+}  // namespace sim

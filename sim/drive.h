@@ -1,0 +1,57 @@
+#pragma once
+// One simulated drive: its controller, NAND, NOR, card slots and logical disk, kept in memory
+// (for tests and benchmarks) or in a drive directory of the bench (persistent).
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devcmd/device_settings.h"
+#include "sim/controller.h"
+#include "sim/drive_config.h"
+#include "sim/mapped_region.h"
+#include "sim/nand.h"
+
+namespace sim {
+
+class Drive {
+  public:
+    // A drive that lives in this process only. Null (with `error`) for an unknown profile.
+    static std::unique_ptr<Drive> InMemory(const DriveConfig& config, const devcmd::DeviceSettings& settings,
+                                           std::string& error);
+    // A drive kept in `dir` (created when missing).
+    static std::unique_ptr<Drive> InDirectory(const std::filesystem::path& dir, const DriveConfig& config,
+                                              const devcmd::DeviceSettings& settings, std::string& error);
+
+    ~Drive();
+    Drive(const Drive&) = delete;
+    Drive& operator=(const Drive&) = delete;
+
+    Response Execute(const Request& request) { return controller_->Execute(request); }
+
+    const DriveConfig& Config() const { return config_; }
+    const FlashProfile& Profile() const { return *profile_; }
+    Nand& Flash() { return *nand_; }
+    Controller& Control() { return *controller_; }
+    ControllerMemory& Memory() { return *reinterpret_cast<ControllerMemory*>(memory_->Bytes().data()); }
+    MediaRecord& Media() { return *reinterpret_cast<MediaRecord*>(media_->Bytes().data()); }
+
+    // Unplugging loses the controller's memory; the next request starts it cold.
+    void PowerOff() { controller_->PowerOff(); }
+
+  private:
+    Drive() = default;
+    static std::unique_ptr<Drive> Build(const std::filesystem::path& dir, bool inMemory,
+                                        const DriveConfig& config, const devcmd::DeviceSettings& settings,
+                                        std::string& error);
+
+    DriveConfig config_;
+    const FlashProfile* profile_ = nullptr;
+    std::vector<std::unique_ptr<MappedRegion>> regions_;
+    MappedRegion* memory_ = nullptr;
+    MappedRegion* media_ = nullptr;
+    std::unique_ptr<Nand> nand_;
+    std::unique_ptr<Controller> controller_;
+};
+
+}  // namespace sim

@@ -1,0 +1,75 @@
+// mp: a finished production run.
+#include <CLI/CLI.hpp>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "sim/drivesim/bench_access.h"
+#include "sim/drivesim/commands.h"
+#include "sim/mass_production.h"
+
+namespace drivesim {
+
+namespace {
+
+struct MpOptions {
+    std::string bench, letter, settings, card;
+    std::vector<std::string> record;
+};
+
+std::string ReadTextFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        Fail("cannot read " + path);
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+void AddMpCommand(CLI::App& app) {
+    auto* mp = app.add_subcommand("mp", "Program a drive as a finished mass-production run leaves it");
+    auto o = std::make_shared<MpOptions>();
+    mp->add_option("DIR", o->bench, "bench directory")->required();
+    mp->add_option("LETTER", o->letter, "drive letter")->required();
+    mp->add_option("--settings", o->settings, "settings file (the flash_S.dat form)")->required();
+    mp->add_option("--card", o->card, "card settings file (the Card_S.dat form)");
+    mp->add_option(
+        "--record", o->record,
+        "production record field: mpVersion=A.B.C.D (hex), year, month, day, prescanOption, eccBits, "
+        "voltageLevel, rwCycleCode, stressPercent, revertLevel");
+    mp->callback([o] {
+        sim::MassProductionInput input;
+        input.settingsText = ReadTextFile(o->settings);
+        if (!o->card.empty()) {
+            input.hasCard = true;
+            input.cardText = ReadTextFile(o->card);
+        }
+        // The date defaults to today (UTC).
+        const std::time_t now = std::time(nullptr);
+        std::tm utc{};
+        gmtime_r(&now, &utc);
+        input.record.year = static_cast<std::uint16_t>(utc.tm_year + 1900);
+        input.record.month = static_cast<std::uint8_t>(utc.tm_mon + 1);
+        input.record.day = static_cast<std::uint8_t>(utc.tm_mday);
+        std::string error;
+        for (const std::string& r : o->record) {
+            if (!sim::SetProductionField(input.record, r, error)) {
+                Fail(error);
+            }
+        }
+        OpenedDrive d = OpenDriveOrFail(o->bench, o->letter);
+        sim::MassProductionResult result;
+        if (!sim::RunMassProduction(*d.drive, input, result, error)) {
+            Fail(error);
+        }
+        std::printf("information block at sector %X, firmware %s from page %X\n", result.codeAddr,
+                    result.firmwareImage.c_str(), result.codeBank0);
+    });
+}
+
+}  // namespace drivesim

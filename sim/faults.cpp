@@ -1,0 +1,91 @@
+#include "sim/faults.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace sim {
+
+namespace {
+
+constexpr const char* kNames[] = {"Inquiry",        "TestUnitReady",   "ReadCapacity",
+                                  "ReadLBASectors", "ReadXdata",       "WriteXdata",
+                                  "ReadSpace2",     "ReadCodeMemory",  "ViewerStatusFD02",
+                                  "TurnOnISP2",     "CheckBlock",      "SetHideAutoRun",
+                                  "GetChipID",      "DualDetect",      "ISPControl",
+                                  "TurnOffISP",     "PrepareCodeLoad", "NOR_RID",
+                                  "NOR_Erase",      "NOR_Write",       "TurnOnISP",
+                                  "GetPortStatus",  "WriteFIFO",       "SetWriteProtect",
+                                  "GetPhyInquiry",  "ViewerStatusF3",  "ReportStatus",
+                                  "ReadPHYSectors", "ReadRedundant",   "WritePHYSectors",
+                                  "MarkBadBlock",   "Login",           "PHYEraseWithReturn",
+                                  "LTTCommand",     "SDRead",          "SDWrite",
+                                  "VendorWriteTest"};
+
+FaultRule Named(FaultKind kind, const std::string& command, std::uint32_t nth) {
+    FaultRule r{};
+    r.kind = kind;
+    std::strncpy(r.command, command.c_str(), sizeof r.command - 1);
+    r.nth = std::max<std::uint32_t>(nth, 1);
+    return r;
+}
+
+}  // namespace
+
+bool IsKnownCommandName(const std::string& name) {
+    return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+bool AddFault(MediaRecord& media, const FaultRule& rule, std::string& error) {
+    if ((rule.kind == FaultKind::PlatformFailure || rule.kind == FaultKind::CheckCondition) &&
+        !IsKnownCommandName(rule.command)) {
+        error = std::string("unknown request name '") + rule.command + "'";
+        return false;
+    }
+    if (media.faultCount >= static_cast<std::uint32_t>(kMaxFaults)) {
+        error = "the drive already has " + std::to_string(kMaxFaults) + " faults; clear them first";
+        return false;
+    }
+    media.faults[media.faultCount++] = rule;
+    return true;
+}
+
+void ClearFaults(MediaRecord& media) {
+    std::memset(media.faults, 0, sizeof media.faults);
+    media.faultCount = 0;
+    media.notReadyLeft = 0;
+    media.removeAfter = 0;
+    media.removed = 0;
+}
+
+FaultRule PlatformFault(const std::string& command, std::uint32_t nth, std::uint32_t errorCode) {
+    FaultRule r = Named(FaultKind::PlatformFailure, command, nth);
+    r.errorCode = errorCode;
+    return r;
+}
+
+FaultRule CheckFault(const std::string& command, std::uint32_t nth, std::uint8_t key, std::uint8_t asc,
+                     std::uint8_t ascq) {
+    FaultRule r = Named(FaultKind::CheckCondition, command, nth);
+    r.sense[0] = key;
+    r.sense[1] = asc;
+    r.sense[2] = ascq;
+    return r;
+}
+
+FaultRule BlockFault(FaultKind kind, std::uint32_t block) {
+    FaultRule r{};
+    r.kind = kind;
+    r.block = block;
+    return r;
+}
+
+FaultRule BitFlipFault(std::uint32_t sector, std::uint32_t offset, std::uint8_t mask) {
+    FaultRule r{};
+    r.kind = FaultKind::BitFlip;
+    r.address = sector;
+    r.offset = offset;
+    r.mask = mask;
+    return r;
+}
+
+}  // namespace sim

@@ -1,0 +1,32 @@
+#pragma once
+// Controller addresses and request values that the information readout, the dumps and the
+// firmware write share.
+#include <cstdint>
+
+namespace tamflash {
+
+// XDATA: the code block address as a compact sector number (big-endian), and the dual-detect byte.
+inline constexpr std::uint32_t kXdataCodeBlockAddress = 0x412F;
+inline constexpr std::uint32_t kXdataDualDetect = 0x46DA;
+// A stored code block address above this means the drive was never programmed.
+inline constexpr std::uint32_t kUnprogrammedAbove = 0x8000;
+
+// The value GetPhyInquiry carries when it asks for the flash parameter record.
+inline constexpr std::uint32_t kFlashParamsQuery = 0x34;
+
+// The first byte of the information block's signature "CodeMark".
+inline constexpr std::uint8_t kInfoSignatureFirstByte = 0x43;
+// Offset of the information block's first code bank entry (the ISP code block address).
+inline constexpr std::size_t kIspBlockEntry = 0xB0;
+
+// Where the dual-detect byte lands when read behind the flash parameter record in ReadBuffer.
+inline constexpr std::size_t kDualDetectOffset = 512;
+
+// Size of the transfer buffers the dumps and the code block check allocate.
+inline constexpr std::size_t kDumpBufferSize = 0x10000;
+
+inline constexpr bool IsMaker07Model(std::uint8_t model) {
+    return (model >> 4) == 7;
+}
+
+}  // namespace tamflash

@@ -1,0 +1,217 @@
+// CheckFlashBlocks: the controller's check program examines each zone of each chip and leaves a
+// status table in XDATA, which is read back, counted and listed here.
+#include <array>
+#include <cstring>
+
+#include "devcmd/byte_order.h"
+#include "devcmd/commands.h"
+#include "tamflash/media/flash_id.h"
+#include "tamflash/media/isp_loader.h"
+#include "tamflash/records/flash_params.h"
+
+namespace tamflash::media {
+
+namespace {
+
+constexpr std::size_t kXdataPage = 512;
+constexpr std::size_t kImageBufferSize = 0x10000;
+constexpr std::size_t kCheckSection = 0xC000;  // the check program
+constexpr std::size_t kIspSection = 0x5000;    // the ISP code put back after each zone
+constexpr std::size_t kZoneTableMax = 2048 * 2;
+constexpr std::uint8_t kIspEnabledMode = 4;
+constexpr std::uint8_t kPairBit = 0x80;
+
+struct BitLabel {
+    unsigned mask;
+    const char* label;
+};
+constexpr std::array<BitLabel, 4> kDualModeLabels{{
+    {0x01, ",DualMode"},
+    {0x02, ",bFM_X16"},
+    {0x04, ",bInterleaveK8G_en"},
+    {0x08, ",bInterleaveW8G_en"},
+}};
+
+void PrintGeometry(Context& ctx, const records::FlashParams& p) {
+    devcmd::OutputSink& out = ctx.out;
+    out.Printf("Attribute = %x", p.Attribute());
+    out.Write((p.Attribute() & 0x10) != 0 ? ",MLC_FLASH" : ",SLC_FLASH");
+    out.Printf("\nMAXChip = %x\n", p.MAXChip());
+    out.Printf("MAXZone = %x\n", p.MAXZone());
+    out.Printf("MAXLogZone = %x\n", p.MAXLogZone());
+    out.Printf("MAXBlock = %x\n", p.MAXBlock());
+    out.Printf("MAXLogBlock = %x\n", p.MAXLogBlock());
+    out.Printf("maxPhySectors = %x\n", p.maxPhySectors());
+    out.Printf("maxLogSectors = %x\n", p.maxLogSectors());
+    out.Printf(",Toshiba_MLC2= %x\n", p.Toshiba_MLC2());
+    out.Printf(",DualMode= %x", p.DualMode());
+    for (const BitLabel& l : kDualModeLabels) {
+        if ((p.DualMode() & l.mask) != 0) {
+            out.Write(l.label);
+        }
+    }
+}
+
+struct ZoneCounts {
+    unsigned used = 0;
+    unsigned blank = 0;
+    unsigned bad = 0;
+};
+
+// What one run of the check needs besides the context.
+struct CheckRun {
+    const std::uint8_t* image;  // the 64 KiB image buffer
+    std::uint8_t mode;
+    std::uint8_t mlc2Mode;
+    bool pair;
+    unsigned blocksPerZone;   // imaxBlocks
+    unsigned entriesInTable;  // entries read back per zone
+    unsigned zonesPerChip;
+    unsigned zoneBanks;
+    unsigned badTotal = 0;
+};
+
+void CheckZone(Context& ctx, CheckRun& run, unsigned chip, unsigned zone, bool firstZone) {
+    devcmd::OutputSink& out = ctx.out;
+    const unsigned g = ZoneSize(run.blocksPerZone);
+    const std::uint32_t start =
+        ZoneStartBlock(run.mlc2Mode, ctx.dev.bFW_Version, ctx.dev.bMaker07, chip, zone, run.zonesPerChip, g);
+    out.Printf("\n[C,Z]=%2x,%2x,(%4x)", chip, zone, run.pair ? 2 * start : start);
+
+    if (run.mode != kIspEnabledMode) {
+        devcmd::TurnOffISP(ctx.dev);
+        WriteCodeRam(ctx, run.image + kCheckSection);
+    }
+    devcmd::CheckBlock(ctx.dev, static_cast<std::uint8_t>(chip), static_cast<std::uint8_t>(zone), run.mode);
+
+    const std::uint16_t table = ZoneTableAddress(firstZone, g, ctx.dev.bFW_Version);
+    const std::size_t tableBytes = g * 2;
+    for (std::size_t k = 0; k < tableBytes; k += kXdataPage) {
+        devcmd::ReadXdata(ctx.dev, static_cast<std::uint32_t>(table + k),
+                          {ctx.VerifyBuffer.data + k, kXdataPage}, 0, false);
+    }
+
+    const std::uint8_t* entries = ctx.VerifyBuffer.data;
+    const unsigned weight = run.pair ? 2 : 1;
+    ZoneCounts counts;
+    for (unsigned k = 0; k < run.entriesInTable; ++k) {
+        switch (ClassifyBlockEntry(entries[2 * k])) {
+            case BlockState::Blank:
+                counts.blank += weight;
+                break;
+            case BlockState::Used:
+                counts.used += weight;
+                break;
+            case BlockState::Bad:
+                counts.bad += weight;
+                run.badTotal += weight;
+                break;
+        }
+    }
+    if (run.mlc2Mode == 0 && run.zoneBanks == 2 && !run.pair) {
+        for (unsigned k = 0; k + 1 < run.entriesInTable; k += 2) {
+            const unsigned a = devcmd::Be16(entries + 2 * k) & 0x3FFEu;
+            const unsigned b = devcmd::Be16(entries + 2 * k + 2) & 0x3FFEu;
+            if (a != b) {
+                out.Printf("\nErr 2 Plan %x,%x,%x,", k, a, b);
+            }
+        }
+    }
+    out.Printf(",PB_USED=%3d,PB_blank=%3d,bad Block %3d =", counts.used, counts.blank, counts.bad);
+    WriteCodeRam(ctx, run.image + kIspSection);
+    for (unsigned k = 0; k < run.entriesInTable; ++k) {
+        if ((entries[2 * k] & 0x80) == 0) {
+            continue;
+        }
+        const std::uint32_t block = start + k;
+        if (run.pair) {
+            out.Printf("%x,%x,", 2 * block, 2 * block + 1);
+        } else {
+            out.Printf("%x,", block);
+        }
+    }
+}
+
+}  // namespace
+
+void CheckFlashBlocks(Context& ctx) {
+    devcmd::OutputSink& out = ctx.out;
+    ctx.WriteBuffer[0] = 0x88;
+    devcmd::WriteXdata(ctx.dev, 0x004C, 1, {ctx.WriteBuffer.data, kXdataPage});
+
+    const ChipId id = ReadChipId(ctx);
+    if (NoFlashAnswered(id)) {
+        return;
+    }
+    std::optional<OpenedImage> image = SelectCodeImage(ctx, id, ImageOrder::Standard);
+    if (!image) {
+        return;
+    }
+    std::uint8_t mlc2Mode = 0;
+    if (image->image->row >= 3) {
+        mlc2Mode = ChipMLC2Mode(id);
+        if (mlc2Mode != 0) {
+            out.Printf(" Toshiba_MLC2=%x", mlc2Mode);
+        }
+    }
+
+    out.Write("GetPhyInquiry1\n");
+    devcmd::GetPhyInquiry(ctx.dev, 0x34, ctx.ReadBuffer.span());
+    records::FlashParams params(ctx.ReadBuffer.data);
+
+    ctx.Reallocate(ctx.WriteBuffer, kImageBufferSize);
+    std::memset(ctx.WriteBuffer.data, 0, kImageBufferSize);
+    image->stream.read(reinterpret_cast<char*>(ctx.WriteBuffer.data),
+                       static_cast<std::streamsize>(kImageBufferSize));
+    const auto imageBytes = static_cast<std::size_t>(image->stream.gcount());
+    if (imageBytes < kCheckSection + kSectionSize) {
+        // Both programs of the check come from the image; a short file would load garbage.
+        out.Printf("\nThe file '%s' ends before its code section at %zx-%zx; no block checked\n",
+                   image->image->file, kCheckSection, kCheckSection + kSectionSize - 1);
+        return;
+    }
+    if (ctx.VerifyBuffer.size < kZoneTableMax) {
+        ctx.Reallocate(ctx.VerifyBuffer, kZoneTableMax);
+    }
+
+    PrintGeometry(ctx, params);
+    CheckRun run{ctx.WriteBuffer.data, ctx.Chkblk_mode, mlc2Mode, false, params.MAXBlock(), 0, 0,
+                 params.ZBANKs()};
+    if (run.mode == 2) {
+        run.blocksPerZone = 1024;
+    }
+    if (run.mode != 0 && run.mode != 2 && (params.DualMode() & kPairBit) != 0) {
+        out.Write(",bL2P_pair");
+        run.pair = true;
+        ctx.ReadBuffer[records::fp::MAXZone] = static_cast<std::uint8_t>(params.MAXZone() / 2);
+    }
+    out.Printf(",imaxBlocks=%x", run.blocksPerZone);
+    out.Printf(",bFW_Version=%x", ctx.dev.bFW_Version);
+
+    // A zone size the check program does not know: its table is read as for 512 blocks, and
+    // only the entries that table holds are counted.
+    const unsigned g = ZoneSize(run.blocksPerZone);
+    run.entriesInTable = run.blocksPerZone < g ? run.blocksPerZone : g;
+    if (run.blocksPerZone > g) {
+        out.Printf(
+            "\nimaxBlocks=%x is not 512, 1024 or 2048: only the first %x blocks of each zone are checked",
+            run.blocksPerZone, g);
+    }
+
+    // Taken once: the requests below overwrite ReadBuffer.
+    const unsigned chips = params.MAXChip();
+    run.zonesPerChip = params.MAXZone();
+    bool firstZone = true;
+    for (unsigned c = 0; c < chips; ++c) {
+        for (unsigned z = 0; z < run.zonesPerChip; ++z) {
+            CheckZone(ctx, run, c, z, firstZone);
+            firstZone = false;
+        }
+    }
+
+    out.Printf("\nPB_bad=%d", run.badTotal);
+    WriteCodeRam(ctx, run.image + kCheckSection);
+    devcmd::TurnOnISP2(ctx.dev);
+}
+
+}  // namespace tamflash::media

@@ -1,0 +1,133 @@
+// InitISP and InitISP1: a 4 KiB section of the code image into the controller's code RAM.
+#include "tamflash/media/isp_loader.h"
+
+#include <cstring>
+
+#include "devcmd/commands.h"
+#include "tamflash/media/flash_id.h"
+
+namespace tamflash::media {
+
+namespace {
+
+constexpr std::size_t kXdataPage = 512;
+constexpr std::uint16_t kFlashTimingAddress = 0x004C;
+constexpr std::uint8_t kFlashTimingLoad = 0x88;
+
+// Which of the two routines runs: they differ in their texts, their image order and the
+// verification.
+struct LoaderStyle {
+    ImageOrder order;
+    const char* timingMessage;  // before the XDATA 0x004C write
+    const char* chipIdMessage;  // before GetChipID
+    const char* chipIdFormat;
+    bool generation0ChipId;  // GetChipID sent as generation 0 (sub-code 0x10)
+    bool verify;
+    const char* doneMessage;
+};
+
+constexpr LoaderStyle kInitIsp{ImageOrder::Standard,
+                               "\nInit_ISP 0x4c",
+                               "\nGetChipID",
+                               "Init_ISP Chip ID : %4x %4x %4x %4x %4x \n",
+                               true,
+                               true,
+                               ",WriteXdata done\n"};
+constexpr LoaderStyle kInitIsp1{
+    ImageOrder::Isp1,     "", "", "Init_ISP1 Chip ID : %4x %4x %4x %4x %4x \n", false, false,
+    ",WriteXdata done1\n"};
+
+// Reads the image from its start up to and including the 4 KiB section at `offset`, piece by
+// piece, into `section`. False when the file ends before the whole section was read.
+bool ReadSection(std::istream& image, std::size_t offset, std::uint8_t* section) {
+    for (std::size_t position = 0; position <= offset; position += kSectionSize) {
+        image.read(reinterpret_cast<char*>(section), static_cast<std::streamsize>(kSectionSize));
+        if (static_cast<std::size_t>(image.gcount()) != kSectionSize) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool VerifyCodeRam(Context& ctx) {
+    bool same = true;
+    for (std::size_t k = 0; k < kSectionSize; k += kXdataPage) {
+        const auto address = static_cast<std::uint16_t>(kCodeRamAddress + k);
+        devcmd::ReadXdata(ctx.dev, address, {ctx.ReadBuffer.data + k, kXdataPage}, 0, false);
+        for (std::size_t i = k; i < k + kXdataPage; ++i) {
+            if (ctx.WriteBuffer[i] != ctx.ReadBuffer[i]) {
+                ctx.out.Printf("\nWriteXdata(%x) W=%2x,R=%2x ", static_cast<unsigned>(kCodeRamAddress + i),
+                               ctx.WriteBuffer[i], ctx.ReadBuffer[i]);
+                same = false;
+            }
+        }
+    }
+    return same;
+}
+
+bool LoadSection(Context& ctx, int selector, const LoaderStyle& style) {
+    if (selector != kIspSelector && selector != kIsp1Selector) {
+        ctx.out.Printf("\nInit_ISP: section %d is not a code section of the image; nothing loaded\n",
+                       selector);
+        return false;
+    }
+    ctx.Reallocate(ctx.WriteBuffer, kSectionSize);
+    ctx.Reallocate(ctx.ReadBuffer, kSectionSize);
+
+    ctx.WriteBuffer[0] = kFlashTimingLoad;
+    ctx.out.Write(style.timingMessage);
+    devcmd::WriteXdata(ctx.dev, kFlashTimingAddress, 1, {ctx.WriteBuffer.data, kXdataPage});
+
+    ctx.out.Write(style.chipIdMessage);
+    const std::uint8_t generation = ctx.dev.bFW_Version;
+    if (style.generation0ChipId) {
+        ctx.dev.bFW_Version = 0;
+    }
+    const ChipId id = ReadChipId(ctx);
+    ctx.dev.bFW_Version = generation;
+    ctx.out.Printf(style.chipIdFormat, id[0], id[1], id[2], id[3], id[4]);
+    if (NoFlashAnswered(id)) {
+        return false;
+    }
+    std::memset(ctx.ReadBuffer.data, 0, 2048);
+
+    std::optional<OpenedImage> image = SelectCodeImage(ctx, id, style.order);
+    if (!image) {
+        return false;
+    }
+    if (style.order == ImageOrder::Standard && image->image->row >= 6) {
+        ctx.out.Write("5");
+    }
+    const std::size_t offset = static_cast<std::size_t>(selector) * kSectionSize;
+    if (!ReadSection(image->stream, offset, ctx.WriteBuffer.data)) {
+        // Loading whatever the buffer held would put garbage into the controller's code RAM.
+        ctx.out.Printf("\nThe file '%s' ends before its code section at %zx-%zx; nothing loaded\n",
+                       image->image->file, offset, offset + kSectionSize - 1);
+        return false;
+    }
+
+    devcmd::TurnOffISP(ctx.dev);
+    WriteCodeRam(ctx, ctx.WriteBuffer.data);
+    const bool loaded = !style.verify || VerifyCodeRam(ctx);
+    ctx.out.Write(style.doneMessage);
+    return loaded;
+}
+
+}  // namespace
+
+void WriteCodeRam(Context& ctx, const std::uint8_t* section) {
+    for (std::size_t k = 0; k < kSectionSize; k += kXdataPage) {
+        devcmd::WriteXdata(ctx.dev, static_cast<std::uint16_t>(kCodeRamAddress + k), kXdataPage,
+                           {section + k, kXdataPage});
+    }
+}
+
+bool InitISP(Context& ctx, int selector) {
+    return LoadSection(ctx, selector, kInitIsp);
+}
+
+bool InitISP1(Context& ctx) {
+    return LoadSection(ctx, kIsp1Selector, kInitIsp1);
+}
+
+}  // namespace tamflash::media

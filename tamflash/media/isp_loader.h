@@ -1,0 +1,30 @@
+#pragma once
+// Loading a 4 KiB section of the flash-specific code image into the controller's code RAM
+// (XDATA 0xF000-0xFFFF) before ISP work.
+#include <cstddef>
+#include <cstdint>
+
+#include "tamflash/context.h"
+
+namespace tamflash::media {
+
+// Image offsets of the two sections that the tool loads.
+inline constexpr int kIspSelector = 5;    // offset 0x5000, loaded and verified by InitISP
+inline constexpr int kIsp1Selector = 12;  // offset 0xC000, loaded by InitISP1
+
+inline constexpr std::size_t kSectionSize = 4096;
+inline constexpr std::uint16_t kCodeRamAddress = 0xF000;
+
+// Writes one 4 KiB section to the code RAM at XDATA 0xF000 with eight 512-byte WriteXdata.
+void WriteCodeRam(Context& ctx, const std::uint8_t* section);
+
+// Loads the section `selector` (only 5 and 12 are accepted) and verifies it by reading it back.
+// Replaces WriteBuffer and ReadBuffer with 4 KiB buffers. False when no flash answers, the image
+// cannot be opened or is too short, or the read-back differs.
+bool InitISP(Context& ctx, int selector = kIspSelector);
+
+// Loads the 0xC000 section without verification, for the restart with TurnOnISP2 after a
+// write. Replaces WriteBuffer and ReadBuffer with 4 KiB buffers.
+bool InitISP1(Context& ctx);
+
+}  // namespace tamflash::media

@@ -1,0 +1,39 @@
+#include "tamflash/media/walk_common.h"
+
+#include "devcmd/byte_order.h"
+#include "devcmd/commands.h"
+#include "tamflash/records/flash_params.h"
+
+namespace tamflash::media {
+
+namespace {
+constexpr std::uint16_t kMlcZoneAddress = 0x47FF;
+constexpr std::size_t kMlcZoneOffset = 800;
+constexpr std::size_t kXdataPage = 512;
+}  // namespace
+
+void PrintBlockPosition(Context& ctx, std::uint32_t address, const char* format) {
+    devcmd::GetPhyInquiry(ctx.dev, address, ctx.ReadBuffer.span());
+    ctx.out.Printf(format, address, devcmd::Be16(ctx.ReadBuffer.data + records::fp::Phy_addr));
+    devcmd::ReadXdata(ctx.dev, kMlcZoneAddress, {ctx.ReadBuffer.data + kMlcZoneOffset, kXdataPage}, 0, false);
+    ctx.out.Printf(",mlczone=%2x    ", ctx.ReadBuffer[kMlcZoneOffset]);
+}
+
+void PrintBadList(Context& ctx, const std::vector<std::uint32_t>& list, std::uint32_t divisor) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        ctx.out.Printf("%d : %x(sector), Block No. = %x\n", static_cast<int>(i), list[i], list[i] / divisor);
+    }
+}
+
+bool GeometryUsable(Context& ctx, std::uint32_t maxLogSectors, std::uint32_t maxPhySectors) {
+    if (maxLogSectors != 0 && maxPhySectors != 0) {
+        return true;
+    }
+    ctx.out.Printf(
+        "\nThe flash parameters give maxLogSectors=%x,maxPhySectors=%x: no block can be addressed; "
+        "nothing done\n",
+        maxLogSectors, maxPhySectors);
+    return false;
+}
+
+}  // namespace tamflash::media

@@ -1,0 +1,159 @@
+// ScanBlocksWriteVerify ("-revert"): every block from the start block on is written chunk by
+// chunk with test data, read back and compared with a small per-sector tolerance; blocks that
+// pass are erased, blocks that fail get test data in their last sector and are listed.
+#include <algorithm>
+#include <vector>
+
+#include "devcmd/commands.h"
+#include "tamflash/media/block_erase.h"
+#include "tamflash/media/walk_common.h"
+#include "tamflash/records/flash_params.h"
+
+namespace tamflash::media {
+
+namespace {
+
+constexpr std::size_t kScanBadListLimit = 128;
+constexpr std::uint32_t kToleranceUnit = 512;
+constexpr std::uint32_t kChunkUnits = 128;  // 64 KiB of 512-byte units
+
+// Test data: only compared with its own read-back, so any cheap generator serves.
+class TestPattern {
+  public:
+    void Fill(std::uint8_t* data, std::size_t length) {
+        for (std::size_t i = 0; i < length; ++i) {
+            state_ = state_ * 1103515245u + 12345u;
+            data[i] = static_cast<std::uint8_t>(state_ >> 16);
+        }
+    }
+
+  private:
+    std::uint32_t state_ = 0x2545F491u;
+};
+
+}  // namespace
+
+bool ChunkWithinTolerance(const std::uint8_t* written, const std::uint8_t* read, std::size_t length, bool mlc,
+                          std::size_t& badOffset) {
+    const unsigned tolerated = mlc ? 1 : 2;
+    unsigned errors = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (written[i] != read[i]) {
+            if (errors >= tolerated) {
+                badOffset = i;
+                return false;
+            }
+            ++errors;
+        } else if (i % kToleranceUnit == 0) {
+            errors = 0;
+        }
+    }
+    return true;
+}
+
+void ScanBlocksWriteVerify(Context& ctx) {
+    devcmd::OutputSink& out = ctx.out;
+    devcmd::GetPhyInquiry(ctx.dev, 0x34, ctx.ReadBuffer.span());
+    const records::FlashParams params(ctx.ReadBuffer.data);
+    const bool mlc = (params.Attribute() & 0x10) != 0;
+    const std::uint32_t P = params.maxPhySectors();
+    const std::uint32_t S = params.maxLogSectors();
+    const std::uint32_t sectorSize = ctx.dev.sectorSize;
+    const std::uint32_t blocksInFlash = static_cast<std::uint32_t>(params.MAXChip()) * params.MAXZone();
+    const std::uint32_t B = blocksInFlash * params.MAXBlock();
+    out.Printf(",iMAXSectors= %x,MAXLogSectors=%x,sectorSize=%d,MLC=%x\n", P, S, static_cast<int>(sectorSize),
+               mlc ? 1u : 0u);
+    const std::uint32_t sectors = B * (256u * ctx.ReadBuffer[2]);
+    out.Printf("Total Physical sectors = 0x%x(%d),\n", sectors, static_cast<int>(sectors));
+    out.Printf("Total Block Count = 0x%x(%d)\n", B, static_cast<int>(B));
+
+    if (sectorSize < kToleranceUnit) {
+        out.Printf("\nsectorSize=%d is below 512: the scan cannot size its chunks; nothing scanned\n",
+                   static_cast<int>(sectorSize));
+        return;
+    }
+    if (!GeometryUsable(ctx, S, P)) {
+        return;
+    }
+    const std::uint32_t unitsPerSector = sectorSize / kToleranceUnit;
+    std::uint32_t chunkSectors = kChunkUnits / unitsPerSector;
+    out.Printf("\nSectorNumber=%x,iMAXSectors=%x,sectorSize=%x", chunkSectors, P, sectorSize);
+    chunkSectors = std::min(chunkSectors, P / unitsPerSector);
+    out.Printf(",SectorNumber=%x\n", chunkSectors);
+    if (chunkSectors == 0) {
+        out.Write("\nA chunk of 0 sectors cannot be tested; nothing scanned\n");
+        return;
+    }
+    ctx.SectorNumber = static_cast<std::uint16_t>(chunkSectors);
+    const std::size_t chunkBytes = std::size_t{chunkSectors} * sectorSize;
+    if (ctx.WriteBuffer.size < chunkBytes) {
+        ctx.Reallocate(ctx.WriteBuffer, chunkBytes);
+    }
+    if (ctx.ReadBuffer.size < chunkBytes) {
+        ctx.Reallocate(ctx.ReadBuffer, chunkBytes);
+    }
+
+    const std::uint32_t startBlock = ctx.StartAddr;
+    if (B < startBlock) {
+        return;
+    }
+    std::uint64_t a = std::uint64_t{startBlock} * S;
+    std::vector<std::uint32_t> badList;
+    unsigned erased = 0;
+    TestPattern pattern;
+    for (;;) {
+        pattern.Fill(ctx.WriteBuffer.data, chunkBytes);
+        if (a / S >= B) {
+            break;
+        }
+        const std::uint32_t address = Low32(a);
+        ctx.WriteBuffer[0] = static_cast<std::uint8_t>(address);
+        ctx.WriteBuffer[511] = static_cast<std::uint8_t>(address + 1);
+        out.Printf("\rPB=%6x,iStartAddr:%6x", Low32(a / S), address);
+        PrintBlockPosition(ctx, address, ",phy_addr=%4x");
+        devcmd::WritePHYSectors(ctx.dev, address, ctx.SectorNumber, {ctx.WriteBuffer.data, chunkBytes});
+        devcmd::ReadPHYSectors(ctx.dev, address, ctx.SectorNumber, {ctx.ReadBuffer.data, chunkBytes}, false);
+
+        const std::uint64_t blockStart = a / S * S;
+        std::size_t badOffset = 0;
+        if (!ChunkWithinTolerance(ctx.WriteBuffer.data, ctx.ReadBuffer.data, chunkBytes, mlc, badOffset)) {
+            out.Printf("\nAddress=%zx,%d bad Block", badOffset, static_cast<int>(badList.size()));
+            if (badList.size() < kScanBadListLimit) {
+                badList.push_back(address);
+            }
+            const std::uint32_t lastSector = Low32(blockStart + P - 1);
+            devcmd::GetPhyInquiry(ctx.dev, address, ctx.ReadBuffer.span());
+            out.Printf(",bad block phy_addr=%4x,last sector=%x\n",
+                       devcmd::Be16(ctx.ReadBuffer.data + records::fp::Phy_addr), lastSector);
+            devcmd::WritePHYSectors(ctx.dev, lastSector, 1, {ctx.WriteBuffer.data, sectorSize});
+            a = blockStart + S;
+            continue;
+        }
+        a += chunkSectors;
+        // The block is complete when its P sectors are written; the second test keeps a chunk
+        // size that does not divide P from running into the next block's addresses.
+        if (a % P != 0 && a - blockStart < P) {
+            continue;
+        }
+        const std::uint32_t b = Low32(blockStart);
+        out.Printf(",Erase:%x", b);
+        const EraseResult erase = EraseBlock(ctx, b);
+        if (erase != EraseResult::NoAnswer) {
+            ++erased;
+        }
+        if (erase == EraseResult::Bad) {
+            if (badList.size() < kScanBadListLimit) {
+                badList.push_back(b);
+            }
+            out.Printf("1Erase Bad block=%d,iStartAddr=%x\n", static_cast<int>(b / P), b);
+        }
+        a = blockStart + S;
+    }
+
+    out.Printf("\nPB=%4x,iStartAddr=%6x,BlockNumber=%6x", Low32(a / P), Low32(a), B);
+    out.Printf("\nTotal Erase block=%d, Bad block=%d\n", static_cast<int>(erased),
+               static_cast<int>(badList.size()));
+    PrintBadList(ctx, badList, P);
+}
+
+}  // namespace tamflash::media

@@ -1,0 +1,75 @@
+// The block maintenance commands after the flash preparation: range erase, revert scan and
+// block check. They set the routines' arguments from the command line and run them.
+#include "devcmd/commands.h"
+#include "tamflash/arguments.h"
+#include "tamflash/commands.h"
+#include "tamflash/media/block_erase.h"
+#include "tamflash/media/flash_id.h"
+#include "tamflash/media/isp_loader.h"
+
+namespace tamflash {
+
+namespace {
+
+constexpr std::size_t kXdataPage = 512;
+constexpr std::uint16_t kVoltageXdata = 0x106D;
+constexpr std::uint16_t kFlashTimingXdata = 0x004C;
+constexpr std::uint16_t kCheckStateXdata = 0x4161;
+constexpr std::uint16_t kToEndOfFlash = 0xFFFF;
+constexpr std::uint8_t kHighestCheckMode = 4;
+constexpr std::uint8_t kIspEnabledCheck = 4;
+
+// Writes one byte to an XDATA register, reads it back into WriteBuffer and returns what the
+// controller holds.
+std::uint8_t WriteRegister(Context& ctx, std::uint16_t address, std::uint8_t value) {
+    ctx.WriteBuffer[0] = value;
+    devcmd::WriteXdata(ctx.dev, address, 1, {ctx.WriteBuffer.data, kXdataPage});
+    devcmd::ReadXdata(ctx.dev, address, {ctx.WriteBuffer.data, kXdataPage}, 0, false);
+    return ctx.WriteBuffer[0];
+}
+
+}  // namespace
+
+void RunEraseRange(Context& ctx) {
+    ctx.StartAddr = WordAsHexOr(ctx, kFirstValue, 0);
+    ctx.SectorNumber = WordAsHexOr(ctx, kSecondValue, kToEndOfFlash);
+    ctx.out.Printf("Erase StartAddr=%x,SectorNumber=%x\n", ctx.StartAddr, ctx.SectorNumber);
+    ctx.Chkblk_mode = ctx.SwitchHas("-er3") ? 3 : 1;
+    media::EraseBlockRange(ctx);
+}
+
+void RunRevert(Context& ctx) {
+    ctx.out.Printf(",VoltageCTRL_revert=%x",
+                   WriteRegister(ctx, kVoltageXdata, ctx.revert.VoltageCTRL_revert));
+    ctx.out.Printf(",FlashTiming_revert=%x\n",
+                   WriteRegister(ctx, kFlashTimingXdata, ctx.revert.FlashTiming_revert));
+    ctx.out.Printf("revert,SectorNumber=%x\n", ctx.SectorNumber);
+    if (HasWord(ctx, kFirstValue)) {
+        ctx.StartAddr = WordAsHex(ctx, kFirstValue);
+    }
+    ctx.out.Printf(",StartAddr=%x\n", ctx.StartAddr);
+    media::ScanBlocksWriteVerify(ctx);
+}
+
+void RunCheckBlocks(Context& ctx) {
+    ctx.Chkblk_mode = static_cast<std::uint8_t>(WordAsHexOr(ctx, kFirstValue, 0));
+    ctx.out.Printf("\nChkblk_mode=%x", ctx.Chkblk_mode);
+    if (ctx.Chkblk_mode > kHighestCheckMode) {
+        ctx.out.Printf("\nThe check mode must be 0 to 4 (see the usage text); nothing checked\n");
+        return;
+    }
+    ctx.WriteBuffer[0] = 0;
+    devcmd::WriteXdata(ctx.dev, kCheckStateXdata, 1, {ctx.WriteBuffer.data, kXdataPage});
+    if (ctx.Chkblk_mode != kIspEnabledCheck) {
+        devcmd::TurnOffISP(ctx.dev);
+        if (!media::InitISP(ctx)) {
+            devcmd::TurnOnISP(ctx.dev);
+            return;
+        }
+        devcmd::DualDetect(ctx.dev, 0);
+    }
+    devcmd::GetPhyInquiry(ctx.dev, 0x34, ctx.ReadBuffer.span());
+    media::CheckFlashBlocks(ctx);
+}
+
+}  // namespace tamflash

@@ -1,0 +1,130 @@
+#include "tests/quenview/discovery/fake_drive.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qtest {
+
+testsupport::Reply FakeDrive::Respond(const testsupport::SentRequest& r) {
+    testsupport::Reply reply;
+    const auto& cdb = r.cdb;
+    std::vector<std::uint8_t> data(r.length, 0);
+    switch (cdb[0]) {
+        case 0x12:
+            std::copy(tag.begin(), tag.end(), data.begin() + 36);
+            break;
+        case 0xF3:
+            data[0] = statusF3;
+            break;
+        case 0xF2:
+            if (failFlashParams) {
+                reply.scsiStatus = 2;
+                break;
+            }
+            devcmd::PutBe16(&data[3], MAXBlock);
+            devcmd::PutBe16(&data[7], maxLogSectors);
+            devcmd::PutBe16(&data[12], maxPhySectors);
+            devcmd::PutBe16(&data[22], sectorSize);
+            break;
+        case 0xF8: {
+            const std::uint32_t address = devcmd::Be32(&cdb[2]);
+            const std::uint32_t count = devcmd::Be16(&cdb[7]);
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const auto it = sectors.find(address + i);
+                if (it == sectors.end()) {
+                    continue;
+                }
+                const std::size_t at = static_cast<std::size_t>(i) * sectorSize;
+                if (at < data.size()) {
+                    const std::size_t n = std::min(it->second.size(), data.size() - at);
+                    std::copy_n(it->second.begin(), n, data.begin() + static_cast<std::ptrdiff_t>(at));
+                }
+            }
+            break;
+        }
+        case 0x25:
+            data = {0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00};
+            break;
+        case 0xFD:
+            if (cdb[1] == 0x00 && cdb[2] == 0x00) {
+                const auto address = devcmd::Be16(&cdb[3]);
+                data[0] = xdata.count(address) ? xdata[address] : 0;
+            } else if (cdb[1] == 0x00 && cdb[2] == 0x01) {
+                if (failFirstTimingWrite && devcmd::Be16(&cdb[3]) == 0x004C) {
+                    failFirstTimingWrite = false;
+                    reply.ok = false;
+                    reply.lastError = 31;
+                    return reply;
+                }
+                xdataWrites.emplace_back(devcmd::Be16(&cdb[3]), cdb[5]);
+            } else if (cdb[1] == 0x02) {
+                data[0] = statusFD02;
+            } else if (cdb[1] == 0x10) {
+                std::copy(chipId.begin(), chipId.end(), data.begin());
+            }
+            break;
+        default:
+            break;
+    }
+    reply.data = std::move(data);
+    return reply;
+}
+
+std::size_t FakeDrive::CountOp(std::uint8_t op) const {
+    return static_cast<std::size_t>(
+        std::count_if(log.begin(), log.end(), [op](const auto& r) { return r.cdb[0] == op; }));
+}
+
+std::vector<std::uint32_t> FakeDrive::SectorReads() const {
+    std::vector<std::uint32_t> out;
+    for (const auto& r : log) {
+        if (r.cdb[0] == 0xF8) {
+            out.push_back(devcmd::Be32(&r.cdb[2]));
+        }
+    }
+    return out;
+}
+
+void SealChecksums(std::vector<std::uint8_t>& block) {
+    for (std::size_t q = 0; q < 512; q += 128) {
+        std::uint16_t sum = 0;
+        for (std::size_t i = 0; i < 126; i += 2) {
+            sum = static_cast<std::uint16_t>(sum + devcmd::Be16(&block[q + i]));
+        }
+        devcmd::PutBe16(&block[q + 126], static_cast<std::uint16_t>(0x10000 - sum));
+    }
+}
+
+std::vector<std::uint8_t> MakeInfoBlock(const std::string& vendor, const std::string& product,
+                                        const std::string& serial, std::uint8_t flashTiming,
+                                        std::uint8_t flashPara, std::uint16_t codeBank0) {
+    std::vector<std::uint8_t> block(512, 0);
+    std::memcpy(block.data(), "CodeMark", 8);
+    block[0x10] = flashTiming;
+    block[0x51] = flashPara;
+    std::fill(block.begin() + 0x88, block.begin() + 0xA0, ' ');
+    std::copy_n(vendor.begin(), std::min<std::size_t>(vendor.size(), 8), block.begin() + 0x88);
+    std::copy_n(product.begin(), std::min<std::size_t>(product.size(), 16), block.begin() + 0x90);
+    devcmd::PutBe16(&block[0xB0], codeBank0);
+    block[0x100] = static_cast<std::uint8_t>(2 * serial.size() + 2);
+    block[0x101] = 3;
+    for (std::size_t i = 0; i < serial.size() && i < 31; ++i) {
+        block[0x102 + 2 * i] = static_cast<std::uint8_t>(serial[i]);
+    }
+    SealChecksums(block);
+    return block;
+}
+
+std::vector<std::uint8_t> MakeProductionRecord(std::uint8_t year, std::uint8_t month, std::uint8_t day,
+                                               std::array<std::uint8_t, 4> version,
+                                               std::array<std::uint8_t, 6> options) {
+    std::vector<std::uint8_t> sector(512, 0);
+    sector[0x0F] = year;
+    sector[0x10] = month;
+    sector[0x11] = day;
+    std::copy(version.begin(), version.end(), sector.begin() + 0x12);
+    std::copy(options.begin(), options.end(), sector.begin() + 0x30);
+    return sector;
+}
+
+}  // namespace qtest

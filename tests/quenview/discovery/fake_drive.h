@@ -1,0 +1,58 @@
+#pragma once
+// A scripted controller of the supported family for the viewer's tests: it answers the viewer's
+// requests from a few fields and keeps every request it saw.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "devcmd/byte_order.h"
+#include "tests/support/fake_volume.h"
+
+namespace qtest {
+
+struct FakeDrive {
+    std::string tag = "Rtff R715 Disk";
+    std::map<std::uint16_t, std::uint8_t> xdata;  // first byte of a page read at that address
+    std::array<std::uint8_t, 5> chipId = {0xEC, 0xD3, 0x51, 0x95, 0x58};
+    std::uint16_t MAXBlock = 64;
+    std::uint16_t maxLogSectors = 4;
+    std::uint16_t maxPhySectors = 4;
+    std::uint16_t sectorSize = 512;
+    std::map<std::uint32_t, std::vector<std::uint8_t>> sectors;  // by physical sector address
+    std::uint8_t statusF3 = 0;
+    std::uint8_t statusFD02 = 0;
+    bool failFlashParams = false;
+    bool failFirstTimingWrite = false;
+
+    std::vector<testsupport::SentRequest> log;
+    std::vector<std::pair<std::uint16_t, std::uint8_t>> xdataWrites;  // address, CDB value byte
+
+    testsupport::Reply Respond(const testsupport::SentRequest& r);
+
+    std::size_t CountOp(std::uint8_t op) const;
+    std::vector<std::uint32_t> SectorReads() const;  // addresses of ReadPHYSectors, in order
+};
+
+// A 512-byte information block with valid checksums.
+std::vector<std::uint8_t> MakeInfoBlock(const std::string& vendor, const std::string& product,
+                                        const std::string& serial, std::uint8_t flashTiming,
+                                        std::uint8_t flashPara, std::uint16_t codeBank0);
+void SealChecksums(std::vector<std::uint8_t>& block);
+// A production record sector with the date, version and the six option bytes.
+std::vector<std::uint8_t> MakeProductionRecord(std::uint8_t year, std::uint8_t month, std::uint8_t day,
+                                               std::array<std::uint8_t, 4> version,
+                                               std::array<std::uint8_t, 6> options);
+
+inline std::unique_ptr<testsupport::FakeVolume> VolumeFor(FakeDrive& drive) {
+    auto volume = std::make_unique<testsupport::FakeVolume>();
+    volume->responder = [&drive](const testsupport::SentRequest& r) {
+        drive.log.push_back(r);
+        return drive.Respond(r);
+    };
+    return volume;
+}
+
+}  // namespace qtest

@@ -1,0 +1,241 @@
+// The main dialog on a bench: the drive list, the fields of the selected drive, the rescan wait
+// after device changes, and Enter and Escape.
+#include <gtest/gtest.h>
+#include <QComboBox>
+#include <QKeyEvent>
+
+#include "quenview/ui/control_ids.h"
+#include "quenview/ui/skin_button.h"
+#include "tests/quenview/ui/viewer_bench.h"
+
+namespace qtest {
+namespace {
+
+namespace id = quenview::id;
+using platform::DeviceChange;
+using quenview::SkinLabel;
+
+const QColor kWhite(255, 255, 255);
+const QColor kDimGrey(120, 120, 120);
+const QColor kCaptionGrey(191, 191, 191);
+
+class MainDialogTest : public testing::Test {
+  protected:
+    ViewerBench bench;
+};
+
+TEST_F(MainDialogTest, ListsEveryDriveAndShowsTheFirst) {
+    bench.AddDrive("E");
+    bench.AddBlankDrive("G");
+    auto& dialog = bench.Open();
+    EXPECT_EQ(bench.Entries(), QStringList({"[E], VENDOR   FLASH DISK      ", "[G], (No CIS)"}));
+    EXPECT_EQ(dialog.Selected(), 0);
+    EXPECT_EQ(dialog.DriveList()->currentIndex(), 0);
+    EXPECT_EQ(bench.Text(id::kValueMpVersion), QStringLiteral("1.65.13.11"));
+    EXPECT_EQ(bench.Text(id::kValueDate), QStringLiteral("2008 / 09 / 24"));
+    EXPECT_EQ(bench.Text(id::kValueSerial), QStringLiteral("SNE"));
+    EXPECT_EQ(bench.Text(id::kValueController), QStringLiteral("715"));
+    EXPECT_EQ(bench.Text(id::kValueFlashId), QStringLiteral("EC,D3,51,95,58"));
+    EXPECT_EQ(bench.Text(id::kValueRwCycle), QStringLiteral("50 ns"));
+    EXPECT_EQ(bench.Text(id::kValueStress), QStringLiteral("50 %"));
+    EXPECT_EQ(dialog.size(), QSize(708, 471));
+}
+
+TEST_F(MainDialogTest, NoCisDriveShowsOnlyTheResetState) {
+    bench.AddBlankDrive("E");
+    auto& dialog = bench.Open();
+    ASSERT_EQ(bench.Entries(), QStringList({"[E], (No CIS)"}));
+    for (int value : id::kFieldValues) {
+        EXPECT_EQ(bench.Text(value), QStringLiteral("-"));
+        EXPECT_EQ(dialog.Label(value)->LabelColor(), kDimGrey);
+        EXPECT_FALSE(dialog.Label(value)->LabelBold());
+    }
+    for (int marker : id::kPrescanMarkers) {
+        EXPECT_EQ(dialog.Label(marker)->LabelIcon(), &dialog.EmptyIcon());
+    }
+}
+
+TEST_F(MainDialogTest, NoDriveShowsAnEmptyList) {
+    auto& dialog = bench.Open();
+    EXPECT_EQ(dialog.DriveList()->count(), 0);
+    EXPECT_EQ(dialog.Selected(), quenview::kNone);
+    EXPECT_EQ(bench.Text(id::kValueDate), QStringLiteral("-"));
+}
+
+struct PrescanCase {
+    std::uint8_t prescan;
+    bool showsEccAndRevert;
+};
+
+class ShowDriveTest : public MainDialogTest, public testing::WithParamInterface<PrescanCase> {};
+
+TEST_P(ShowDriveTest, HighlightsTheStoredOptions) {
+    const PrescanCase c = GetParam();
+    bench.AddDrive("E", {.prescan = c.prescan, .ecc = 24, .voltage = 2, .revert = 1});
+    auto& dialog = bench.Open();
+    for (int row = 0; row < 9; ++row) {
+        const bool chosen = row == c.prescan;
+        SkinLabel* text = dialog.Label(id::kPrescanTexts[static_cast<std::size_t>(row)]);
+        EXPECT_EQ(text->LabelColor(), chosen ? kWhite : kDimGrey) << row;
+        EXPECT_EQ(text->LabelBold(), chosen) << row;
+        EXPECT_EQ(dialog.Label(id::kPrescanMarkers[static_cast<std::size_t>(row)])->LabelIcon(),
+                  chosen ? &dialog.CheckIcon() : &dialog.EmptyIcon())
+            << row;
+    }
+    EXPECT_EQ(dialog.Label(id::kVoltageMarkers[2])->LabelIcon(), &dialog.CheckIcon());
+    EXPECT_EQ(dialog.Label(id::kVoltageTexts[2])->LabelColor(), kWhite);
+    EXPECT_EQ(dialog.Label(id::kVoltageMarkers[1])->LabelIcon(), &dialog.EmptyIcon());
+
+    SkinLabel* ecc = dialog.Label(id::kValueEcc);
+    EXPECT_TRUE(ecc->LabelBold());
+    if (c.showsEccAndRevert) {
+        EXPECT_EQ(ecc->text(), QStringLiteral("24 bit"));
+        EXPECT_EQ(ecc->LabelColor(), kWhite);
+        EXPECT_EQ(dialog.Label(id::kRevertMarkers[1])->LabelIcon(), &dialog.CheckIcon());
+        EXPECT_EQ(dialog.Label(id::kRevertTexts[1])->LabelColor(), kWhite);
+    } else {
+        EXPECT_EQ(ecc->text(), QStringLiteral("-"));
+        EXPECT_EQ(ecc->LabelColor(), kCaptionGrey);
+        for (int marker : id::kRevertMarkers) {
+            EXPECT_EQ(dialog.Label(marker)->LabelIcon(), &dialog.EmptyIcon());
+        }
+    }
+    for (int value : id::kFieldValues) {
+        EXPECT_TRUE(dialog.Label(value)->LabelBold());
+        EXPECT_EQ(dialog.Label(value)->LabelFont().pixelSize(), (10 * dialog.logicalDpiY() + 36) / 72);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PrescanOptions, ShowDriveTest,
+                         testing::Values(PrescanCase{1, true}, PrescanCase{4, true}, PrescanCase{5, false}));
+
+TEST_F(MainDialogTest, LevelsAndOptionsOutOfRangeMarkNothing) {
+    bench.AddDrive("E", {.prescan = 9, .voltage = 3, .rwCycle = 7, .revert = 200});
+    auto& dialog = bench.Open();
+    for (const auto& markers : {std::vector<int>(id::kPrescanMarkers.begin(), id::kPrescanMarkers.end()),
+                                std::vector<int>(id::kVoltageMarkers.begin(), id::kVoltageMarkers.end()),
+                                std::vector<int>(id::kRevertMarkers.begin(), id::kRevertMarkers.end())}) {
+        for (int marker : markers) {
+            EXPECT_EQ(dialog.Label(marker)->LabelIcon(), &dialog.EmptyIcon()) << marker;
+        }
+    }
+    EXPECT_EQ(bench.Text(id::kValueRwCycle), QStringLiteral("Unknown (7)"));
+    EXPECT_EQ(bench.Text(id::kValueDate), QStringLiteral("2008 / 09 / 24"));
+}
+
+TEST_F(MainDialogTest, SelectingTheShownEntryDoesNothing) {
+    bench.AddDrive("E");
+    bench.AddBlankDrive("F");
+    auto& dialog = bench.Open();
+    const int runs = dialog.ShowDriveRuns();
+    dialog.OnSelChange(0);
+    EXPECT_EQ(dialog.ShowDriveRuns(), runs);
+    dialog.OnSelChange(1);
+    EXPECT_EQ(dialog.ShowDriveRuns(), runs + 1);
+    EXPECT_EQ(dialog.Selected(), 1);
+    EXPECT_EQ(bench.Text(id::kValueMpVersion), QStringLiteral("-"));
+}
+
+TEST_F(MainDialogTest, FocusOnTheListFillsItAgain) {
+    bench.AddDrive("E");
+    auto& dialog = bench.Open();
+    bench.AddDrive("F");
+    bench.table.RescanDrives();
+    dialog.show();
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(dialog.DriveList(), &focus);
+    EXPECT_EQ(dialog.DriveList()->count(), 2);
+}
+
+class RescanTest : public MainDialogTest {
+  protected:
+    void SetUp() override {
+        bench.AddDrive("E");
+        bench.Open();
+    }
+    bool Waiting() const { return !bench.dialog->DriveList()->isEnabled(); }
+    // A new drive appears only once the rescan has run.
+    void PlugAnotherDrive() { bench.AddDrive("F"); }
+    int Listed() const { return bench.dialog->DriveList()->count(); }
+};
+
+TEST_F(RescanTest, WaitDisablesTheControlsAndShowsTheStatus) {
+    auto& dialog = *bench.dialog;
+    dialog.StartRescanWait(DeviceChange::Arrival);
+    EXPECT_TRUE(Waiting());
+    EXPECT_FALSE(dialog.PortButton()->isEnabled());
+    EXPECT_EQ(dialog.PortButton()->CurrentState(), quenview::FaceState::Disabled);
+    EXPECT_EQ(dialog.Label(id::kStatusIcon)->LabelIcon(), &dialog.NoEntryIcon());
+    EXPECT_EQ(bench.Text(id::kStatusText), QStringLiteral("Rescan Device, Waiting ..."));
+    EXPECT_EQ(dialog.Label(id::kStatusText)->LabelColor(), kWhite);
+    EXPECT_TRUE(dialog.RescanTimer().IsActive());
+    EXPECT_EQ(dialog.RescanTimer().PeriodMs(), 1000);
+
+    bench.timers.AdvanceMs(6000);
+    EXPECT_FALSE(Waiting());
+    EXPECT_TRUE(dialog.PortButton()->isEnabled());
+    EXPECT_EQ(dialog.Label(id::kStatusIcon)->LabelIcon(), &dialog.EmptyIcon());
+    EXPECT_EQ(bench.Text(id::kStatusText), QString());
+    EXPECT_FALSE(dialog.RescanTimer().IsActive());
+}
+
+TEST_F(RescanTest, SecondArrivalKeepsTheCount) {
+    auto& dialog = *bench.dialog;
+    dialog.OnDeviceChange(DeviceChange::Arrival);
+    bench.timers.AdvanceMs(3000);
+    EXPECT_EQ(dialog.TickCount(), 3);
+    PlugAnotherDrive();
+    dialog.OnDeviceChange(DeviceChange::Arrival);
+    bench.timers.AdvanceMs(2999);
+    EXPECT_TRUE(Waiting());
+    EXPECT_EQ(Listed(), 1);
+    bench.timers.AdvanceMs(1);  // six ticks after the first arrival
+    EXPECT_FALSE(Waiting());
+    EXPECT_EQ(Listed(), 2);
+    EXPECT_EQ(dialog.TickCount(), 0);
+}
+
+TEST_F(RescanTest, RemovalRestartsTheCountAtTheShortPeriod) {
+    auto& dialog = *bench.dialog;
+    dialog.OnDeviceChange(DeviceChange::Arrival);
+    bench.timers.AdvanceMs(2500);
+    PlugAnotherDrive();
+    dialog.OnDeviceChange(DeviceChange::RemoveComplete);
+    EXPECT_EQ(dialog.TickCount(), 0);
+    EXPECT_EQ(dialog.RescanTimer().PeriodMs(), 200);
+    bench.timers.AdvanceMs(1199);
+    EXPECT_TRUE(Waiting());
+    bench.timers.AdvanceMs(1);  // 1.2 s after the removal
+    EXPECT_FALSE(Waiting());
+    EXPECT_EQ(Listed(), 2);
+}
+
+TEST_F(RescanTest, PlatformEventsArePolled) {
+    bench.machine().pendingEvents.push_back(DeviceChange::RemoveComplete);
+    bench.timers.AdvanceMs(100);
+    EXPECT_TRUE(Waiting());
+    EXPECT_EQ(bench.dialog->RescanTimer().PeriodMs(), 200);
+}
+
+TEST_F(MainDialogTest, EnterAndEscapeNeverCloseTheDialog) {
+    bench.AddDrive("E");
+    auto& dialog = bench.Open();
+    quenview::KeyGuard guard;
+    qApp->installEventFilter(&guard);
+    dialog.show();
+    for (QWidget* target : {static_cast<QWidget*>(&dialog), static_cast<QWidget*>(dialog.DriveList())}) {
+        for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(target, &press);
+            EXPECT_TRUE(dialog.isVisible()) << key;
+        }
+    }
+    qApp->removeEventFilter(&guard);
+    // Without the guard Escape would have closed it.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &escape);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+}  // namespace
+}  // namespace qtest

@@ -1,0 +1,199 @@
+// The port dialog opened from the main dialog: check marks, the port map it leaves behind, the
+// close-box rule, ".pcf" files, and the silent refresh after a rescan.
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+#include "quenview/ui/control_ids.h"
+#include "tests/quenview/ui/viewer_bench.h"
+
+namespace qtest {
+namespace {
+
+using quenview::USBViewDlg;
+
+class PortDialogTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        bench.AddDrive("E");
+        bench.AddBlankDrive("F");
+        bench.Plug("E", 2);
+        bench.Plug("F", 4);
+        bench.Open();
+    }
+    // Tree: host controller (0) > root hub (0) > ports 0..3.
+    static QTreeWidgetItem* Port(USBViewDlg& port, int index) { return ItemAt(port, {0, 0, index}); }
+    static QTreeWidgetItem* RootHub(USBViewDlg& port) { return ItemAt(port, {0, 0}); }
+    static QTreeWidgetItem* Controller(USBViewDlg& port) { return ItemAt(port, {0}); }
+    static bool Checked(QTreeWidgetItem* item) { return item->checkState(0) == Qt::Checked; }
+
+    ViewerBench bench;
+};
+
+TEST_F(PortDialogTest, ShowsTheUsbTreeExpanded) {
+    QStringList texts;
+    bench.WithPortDialog([&](USBViewDlg& port) {
+        EXPECT_TRUE(
+            port.findChild<QCheckBox*>(QString::number(quenview::id::kEnablePortConfig))->isChecked());
+        EXPECT_TRUE(RootHub(port)->isExpanded());
+        texts << RootHub(port)->text(0);
+        for (int i = 0; i < 4; ++i) {
+            texts << Port(port, i)->text(0);
+            EXPECT_FALSE(Checked(Port(port, i)));
+        }
+    });
+    bench.dialog->OpenPortDialog();
+    ASSERT_EQ(texts.size(), 5);
+    EXPECT_EQ(texts[0], QStringLiteral("RootHub"));
+    EXPECT_EQ(texts[1], QStringLiteral("[Port1]NoDeviceConnected"));
+    EXPECT_EQ(texts[2], QStringLiteral("[Port2]DeviceConnected :  Mass Storage"));
+}
+
+TEST_F(PortDialogTest, CheckingAHubChecksItsPortsAndMapsThemInOrder) {
+    bench.WithPortDialog([&](USBViewDlg& port) {
+        port.OnTreeClick(RootHub(port), false);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_TRUE(Checked(Port(port, i))) << i;
+        }
+        EXPECT_TRUE(Checked(RootHub(port)));
+        EXPECT_TRUE(Checked(Controller(port)));  // every port below it is checked
+        port.OnTreeClick(Port(port, 0), true);   // one port off: the hubs above lose their mark
+        EXPECT_FALSE(Checked(Port(port, 0)));
+        EXPECT_FALSE(Checked(RootHub(port)));
+        EXPECT_FALSE(Checked(Controller(port)));
+        port.OnPortOk();
+    });
+    bench.dialog->OpenPortDialog();
+    EXPECT_EQ(bench.Entries(),
+              QStringList({"[E], port 1, VENDOR   FLASH DISK      ", "[F], port 3, (No CIS)"}));
+    EXPECT_EQ(bench.dialog->PortState().enabled, 1);
+    EXPECT_EQ(bench.dialog->PortState().confirmedEnabled, 1);
+}
+
+TEST_F(PortDialogTest, DrivesOnUnmappedPortsAreNotListed) {
+    bench.WithPortDialog([&](USBViewDlg& port) {
+        port.OnTreeClick(Port(port, 3), false);
+        port.OnPortOk();
+    });
+    bench.dialog->OpenPortDialog();
+    EXPECT_EQ(bench.Entries(), QStringList({"[F], port 1, (No CIS)"}));
+    // Slot 0 (E) is not listed, so the first listed drive is the one shown.
+    EXPECT_EQ(bench.dialog->Selected(), 1);
+    EXPECT_EQ(bench.dialog->DriveList()->currentIndex(), 0);
+    EXPECT_EQ(bench.Text(quenview::id::kValueMpVersion), QStringLiteral("-"));
+}
+
+TEST_F(PortDialogTest, UncheckingEnableAndOkListsWithoutPorts) {
+    bench.WithPortDialog([&](USBViewDlg& port) {
+        port.OnTreeClick(Port(port, 1), false);
+        port.findChild<QCheckBox*>(QString::number(quenview::id::kEnablePortConfig))->setChecked(false);
+        port.OnPortOk();
+    });
+    bench.dialog->OpenPortDialog();
+    EXPECT_EQ(bench.dialog->PortState().enabled, 0);
+    EXPECT_EQ(bench.Entries(), QStringList({"[E], VENDOR   FLASH DISK      ", "[F], (No CIS)"}));
+    EXPECT_EQ(bench.dialog->PortMap()[0].used, 1);  // the map stays for the next time
+}
+
+TEST_F(PortDialogTest, CloseBoxRestoresTheConfirmedState) {
+    bench.WithPortDialog([](USBViewDlg& port) { port.reject(); });
+    bench.dialog->OpenPortDialog();
+    EXPECT_EQ(bench.dialog->PortState().enabled, 0);
+    EXPECT_EQ(bench.Entries().size(), 2);
+    EXPECT_FALSE(bench.Entries()[0].contains(QStringLiteral("port")));
+
+    bench.WithPortDialog([&](USBViewDlg& port) {
+        port.OnTreeClick(Port(port, 1), false);
+        port.OnPortOk();
+    });
+    bench.dialog->OpenPortDialog();
+    bench.WithPortDialog([](USBViewDlg& port) { port.reject(); });
+    bench.dialog->OpenPortDialog();
+    EXPECT_EQ(bench.dialog->PortState().enabled, 1);  // confirmed by the OK before
+}
+
+TEST_F(PortDialogTest, SaveAndLoadRoundTrip) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString chosen = dir.filePath(QStringLiteral("line.a.txt"));
+    const QString saved = dir.filePath(QStringLiteral("line.pcf"));
+    bench.dialog->SetPortFileChooser([&](QWidget*, bool save) { return save ? chosen : saved; });
+
+    bench.WithPortDialog([&](USBViewDlg& port) {
+        port.OnTreeClick(Port(port, 1), false);
+        port.OnTreeClick(Port(port, 3), false);
+        port.SavePortConfig();
+        EXPECT_EQ(port.PortConfigPath(), saved);
+        port.OnPortOk();
+    });
+    bench.dialog->OpenPortDialog();
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("PortIndex:0 MapPortIndex:2\r\nPortIndex:1 MapPortIndex:4\r\n"));
+
+    // Clear everything, then load the file again.
+    bench.WithPortDialog([&](USBViewDlg& port) {
+        port.OnTreeClick(Port(port, 1), false);
+        port.OnTreeClick(Port(port, 3), false);
+        EXPECT_FALSE(Checked(Port(port, 1)));
+        port.LoadPortConfig();
+        EXPECT_TRUE(Checked(Port(port, 1)));
+        EXPECT_TRUE(Checked(Port(port, 3)));
+        EXPECT_FALSE(Checked(Port(port, 0)));
+        port.OnPortOk();
+    });
+    bench.dialog->OpenPortDialog();
+    EXPECT_EQ(bench.Entries(),
+              QStringList({"[E], port 1, VENDOR   FLASH DISK      ", "[F], port 2, (No CIS)"}));
+}
+
+TEST_F(PortDialogTest, LoadReportsAFileItCannotOpen) {
+    const QString missing = QStringLiteral("/nonexistent/dir/x.pcf");
+    bench.dialog->SetPortFileChooser([&](QWidget*, bool) { return missing; });
+    QString caption;
+    QString text;
+    bench.WithPortDialog([&](USBViewDlg& port) {
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                caption = box->windowTitle();
+                text = box->text();
+                EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint);
+                box->accept();
+            }
+        });
+        port.LoadPortConfig();
+    });
+    bench.dialog->OpenPortDialog();
+    EXPECT_EQ(caption, QStringLiteral("Load Port Config Error"));
+    EXPECT_EQ(text, QStringLiteral("Can't open  /nonexistent/dir/x.pcf "));
+}
+
+TEST_F(PortDialogTest, RescanRefreshesTheMapSilently) {
+    bench.WithPortDialog([&](USBViewDlg& port) {
+        port.OnTreeClick(Port(port, 1), false);
+        port.OnPortOk();
+    });
+    bench.dialog->OpenPortDialog();
+    ASSERT_EQ(bench.Entries(), QStringList({"[E], port 1, VENDOR   FLASH DISK      "}));
+
+    // E and F swap ports while the map stays on port 2 of the tree.
+    auto& ports = bench.machine().hubs["ROOT_HUB1"].ports;
+    std::swap(ports[1], ports[3]);  // E now on port 4, F on port 2
+    int silentRuns = 0;
+    bench.dialog->SetPortDialogHook([&](USBViewDlg&) {
+        ++silentRuns;
+        EXPECT_EQ(bench.dialog->PortState().interactive, 0);
+    });
+    bench.dialog->OnDeviceChange(platform::DeviceChange::RemoveComplete);
+    bench.timers.AdvanceMs(1200);
+    EXPECT_EQ(silentRuns, 1);
+    EXPECT_EQ(bench.dialog->PortState().closedByOk, 1);
+    // The map follows the tree position: port 2 now carries F.
+    EXPECT_EQ(bench.Entries(), QStringList({"[F], port 1, (No CIS)"}));
+}
+
+}  // namespace
+}  // namespace qtest

@@ -1,0 +1,94 @@
+// The application: the first scan before the window, the three string tables.
+#include <gtest/gtest.h>
+#include <QLocale>
+#include <QTimer>
+#include <QTranslator>
+
+#include "quenview/ui/drive_info_dlg.h"
+#include "quenview/ui/string_table.h"
+#include "quenview/ui/translations.h"
+#include "quenview/ui/viewer_app.h"
+#include "tests/quenview/ui/viewer_bench.h"
+
+namespace qtest {
+namespace {
+
+// Lends the bench's machine to the application, which wants to own one.
+class BorrowedMachine : public platform::UsbMachine {
+  public:
+    explicit BorrowedMachine(platform::UsbMachine& machine) : machine_(machine) {}
+    platform::DiskIdentity& Disks() override { return machine_.Disks(); }
+    platform::DeviceTree& Tree() override { return machine_.Tree(); }
+    platform::UsbBus& Usb() override { return machine_.Usb(); }
+    platform::DeviceEvents& Events() override { return machine_.Events(); }
+
+  private:
+    platform::UsbMachine& machine_;
+};
+
+TEST(ViewerApp, ScansBeforeTheDialogAndEndsWhenItCloses) {
+    ViewerBench bench;
+    bench.AddDrive("E");
+    bench.AddDrive("G");
+    quenview::ViewerApp app(std::make_unique<BorrowedMachine>(bench.machine()));
+    int listedAtStart = -1;
+    app.SetDialogHook([&](quenview::DriveInfoDlg& dialog) {
+        listedAtStart = dialog.DriveList()->count();
+        QTimer::singleShot(0, &dialog, [&dialog] { dialog.reject(); });
+    });
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(listedAtStart, 2);
+    ASSERT_NE(app.Table(), nullptr);
+    EXPECT_EQ(app.Table()->driveCount, 2);
+}
+
+TEST(Translations, LocaleChoosesTheStringTable) {
+    const struct {
+        const char* locale;
+        const char* name;
+    } cases[] = {
+        {"en_US", "quenview_en"},    {"de_DE", "quenview_en"},    {"zh_TW", "quenview_zh_TW"},
+        {"zh_HK", "quenview_zh_TW"}, {"zh_CN", "quenview_zh_CN"}, {"zh_SG", "quenview_zh_CN"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(quenview::TranslationNameFor(QLocale(QString::fromLatin1(c.locale))).toStdString(), c.name)
+            << c.locale;
+    }
+}
+
+QString StringIn(const char* locale, int id) {
+    QTranslator translator;
+    EXPECT_TRUE(quenview::LoadTranslation(translator, QLocale(QString::fromLatin1(locale)))) << locale;
+    QCoreApplication::installTranslator(&translator);
+    QString text = quenview::LoadString(id);
+    QCoreApplication::removeTranslator(&translator);
+    return text;
+}
+
+TEST(Translations, StringsOfTheThreeTables) {
+    EXPECT_EQ(StringIn("en_US", 111), QStringLiteral("[ Prescan option ]"));
+    EXPECT_EQ(StringIn("en_US", 101), QStringLiteral("&About Quenview..."));
+    EXPECT_EQ(StringIn("zh_TW", 102), QStringLiteral("測試裝置列表 :"));
+    EXPECT_EQ(StringIn("zh_TW", 115), QStringLiteral("中 Medium "));  // ends in one space
+    EXPECT_EQ(StringIn("zh_TW", 116), QStringLiteral("高 High "));
+    EXPECT_EQ(StringIn("zh_TW", 104), QStringLiteral("Rebuild BAD blk TBL before initial"));
+    EXPECT_EQ(StringIn("zh_CN", 104), QStringLiteral("低格+开卡"));
+    EXPECT_EQ(StringIn("zh_CN", 120), QStringLiteral("SN号"));
+    EXPECT_EQ(StringIn("zh_CN", 115), QStringLiteral("中 Medium"));
+    EXPECT_EQ(quenview::LoadString(999), QString());
+}
+
+TEST(Translations, MainDialogLoadsTheLocalizedTexts) {
+    QTranslator translator;
+    ASSERT_TRUE(quenview::LoadTranslation(translator, QLocale(QStringLiteral("zh_CN"))));
+    QCoreApplication::installTranslator(&translator);
+    ViewerBench bench;
+    bench.Open();
+    EXPECT_EQ(bench.Text(1000), QStringLiteral("测试装置列表 :"));
+    EXPECT_EQ(bench.Text(1061), QStringLiteral("低 Low"));
+    EXPECT_EQ(bench.Text(1036), QStringLiteral("Flash ID"));  // not in the table: template text
+    QCoreApplication::removeTranslator(&translator);
+}
+
+}  // namespace
+}  // namespace qtest

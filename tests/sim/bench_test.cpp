@@ -1,0 +1,234 @@
+// The bench directory: drives added and removed, state that persists across opens, the
+// provider that opens a drive by letter, per-drive locking and sparse storage.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <future>
+
+#include "devcmd/commands.h"
+#include "devcmd/device.h"
+#include "platform/sim/sim_volume.h"
+#include "sim/bench.h"
+#include "sim/bench_admin.h"
+#include "sim/bench_drives.h"
+#include "sim/xdata_map.h"
+
+namespace {
+
+class BenchTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("simbench-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::string error;
+        ASSERT_TRUE(sim::InitBench(dir, error)) << error;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    void Add(char letter, sim::DriveConfig config = {}) {
+        sim::AddDriveRequest r;
+        r.letter = letter;
+        r.config = config;
+        std::string error;
+        ASSERT_TRUE(sim::AddBenchDrive(dir, r, error)) << error;
+    }
+    std::unique_ptr<platform::Volume> Open(const char* name) {
+        auto opened = platform::sim::OpenBenchVolume(dir.string(), name);
+        EXPECT_NE(opened.volume, nullptr) << name << " error " << opened.lastError;
+        return std::move(opened.volume);
+    }
+    std::string Description() {
+        std::ifstream in(dir / sim::kBenchFile);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::filesystem::path dir;
+};
+
+struct Session {
+    std::unique_ptr<platform::Volume> volume;
+    devcmd::StringSink out;
+    devcmd::Device dev;
+    explicit Session(std::unique_ptr<platform::Volume> v) : volume(std::move(v)) {
+        dev.volume = volume.get();
+        dev.out = &out;
+        dev.settings = &devcmd::DefaultDeviceSettings();
+        dev.sectorSize = 2048;
+    }
+    std::vector<std::uint8_t> X(std::uint32_t a) {
+        std::vector<std::uint8_t> b(512);
+        EXPECT_TRUE(devcmd::ReadXdata(dev, a, b, 0, false));
+        return b;
+    }
+};
+
+TEST_F(BenchTest, BadInputLeavesTheBenchUnchanged) {
+    Add('F');
+    const std::string before = Description();
+    struct Case {
+        char letter;
+        const char* flash;
+        sim::ControllerModel model;
+        std::uint8_t units;
+    };
+    const Case cases[] = {{'F', "slc2k", sim::ControllerModel::R715, 1},   // letter in use
+                          {'G', "nope", sim::ControllerModel::R715, 1},    // unknown profile
+                          {'C', "slc2k", sim::ControllerModel::R715, 1},   // the system disk
+                          {'G', "slc2k", sim::ControllerModel::R715, 2}};  // units on a one-unit model
+    for (const Case& c : cases) {
+        sim::AddDriveRequest r;
+        r.letter = c.letter;
+        r.config.flashProfile = c.flash;
+        r.config.model = c.model;
+        r.config.diskUnits = c.units;
+        std::string error;
+        EXPECT_FALSE(sim::AddBenchDrive(dir, r, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(Description(), before);
+    }
+    std::string error;
+    EXPECT_FALSE(sim::RemoveBenchDrive(dir, 'Q', error));
+    EXPECT_EQ(Description(), before);
+}
+
+TEST_F(BenchTest, MalformedDescriptionIsReportedAndNotOverwritten) {
+    {
+        std::ofstream(dir / sim::kBenchFile)
+            << "{ \"format\": \"drivesim-bench 1\", \"drives\": [ {\"letter\": 5} ] }";
+    }
+    const std::string before = Description();
+    sim::AddDriveRequest r;
+    r.letter = 'F';
+    std::string error;
+    EXPECT_FALSE(sim::AddBenchDrive(dir, r, error));
+    EXPECT_NE(error.find("malformed"), std::string::npos) << error;
+    EXPECT_EQ(Description(), before);
+}
+
+TEST_F(BenchTest, ListsDrivesWithUnitsForTheMachine) {
+    sim::DriveConfig r740;
+    r740.model = sim::ControllerModel::R740;
+    r740.cardSectors = {2048 * 64};
+    Add('G', r740);
+    std::string error;
+    const auto list = sim::ListDrives(dir, error);
+    ASSERT_EQ(list.size(), 1u) << error;
+    EXPECT_EQ(list[0].letter, 'G');
+    EXPECT_EQ(list[0].model, "R740");
+    EXPECT_EQ(list[0].unitCount, 2);
+    EXPECT_EQ(list[0].unitLetters, (std::vector<char>{'G', 'H'}));
+    EXPECT_FALSE(list[0].serial.empty());
+}
+
+TEST_F(BenchTest, FlashAndControllerMemoryPersistUntilUnplugged) {
+    Add('F');
+    {
+        Session s(Open("f:"));
+        std::vector<std::uint8_t> data(2048, 0x42);
+        ASSERT_TRUE(devcmd::WritePHYSectors(s.dev, 64 * 5, 1, data));
+        std::vector<std::uint8_t> x(512, 0);
+        x[0] = 0x9C;
+        ASSERT_TRUE(devcmd::WriteXdata(s.dev, sim::xdata::kScratchRamStart, 1, x));
+    }
+    {
+        Session s(Open("F:"));
+        EXPECT_EQ(s.X(sim::xdata::kScratchRamStart)[0], 0x9C);
+        std::vector<std::uint8_t> data(2048);
+        ASSERT_TRUE(devcmd::ReadPHYSectors(s.dev, 64 * 5, 1, data, false));
+        EXPECT_EQ(data, std::vector<std::uint8_t>(2048, 0x42));
+    }
+    std::string error;
+    ASSERT_TRUE(sim::SetDrivePlugged(dir, 'F', false, error)) << error;
+    ASSERT_TRUE(sim::SetDrivePlugged(dir, 'F', true, error)) << error;
+    Session s(Open("f:"));
+    EXPECT_EQ(s.X(sim::xdata::kScratchRamStart)[0], 0x00);
+    std::vector<std::uint8_t> data(2048);
+    ASSERT_TRUE(devcmd::ReadPHYSectors(s.dev, 64 * 5, 1, data, false));
+    EXPECT_EQ(data[0], 0x42);
+}
+
+TEST_F(BenchTest, UnknownLettersDoNotOpen) {
+    Add('F');
+    EXPECT_EQ(platform::sim::OpenBenchVolume(dir.string(), "g:").volume, nullptr);
+    EXPECT_EQ(platform::sim::OpenBenchVolume(dir.string(), "ff:").volume, nullptr);
+    EXPECT_EQ(platform::sim::OpenBenchVolume((dir / "nothing").string(), "f:").volume, nullptr);
+}
+
+TEST_F(BenchTest, AHeldDriveDoesNotHoldUpAnotherDrive) {
+    Add('F');
+    Add('G');
+    std::string error;
+    const auto description = sim::LoadBench(dir, error);
+    ASSERT_TRUE(description);
+    sim::FileLock holdF(sim::DriveLockPath(dir, *description->FindByUnitLetter('F')));
+    ASSERT_TRUE(holdF.Held());
+    auto onG = std::async(std::launch::async, [&] {
+        Session s(Open("g:"));
+        return devcmd::Inquiry(s.dev);
+    });
+    // A deadlock guard, not a timing requirement.
+    ASSERT_EQ(onG.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_TRUE(onG.get());
+}
+
+TEST_F(BenchTest, TwoProgramsOnOneDriveTakeTurnsWithoutLosingWrites) {
+    Add('F');
+    auto writer = [&](std::uint32_t block, std::uint8_t value) {
+        Session s(Open("f:"));
+        std::vector<std::uint8_t> data(2048, value);
+        for (std::uint32_t i = 0; i < 64; ++i) {
+            EXPECT_TRUE(devcmd::WritePHYSectors(s.dev, block * 64 + i, 1, data));
+        }
+    };
+    auto a = std::async(std::launch::async, writer, 10, 0x11);
+    auto b = std::async(std::launch::async, writer, 11, 0x22);
+    a.get();
+    b.get();
+    Session s(Open("f:"));
+    std::vector<std::uint8_t> data(2048);
+    ASSERT_TRUE(devcmd::ReadPHYSectors(s.dev, 10 * 64 + 63, 1, data, false));
+    EXPECT_EQ(data[100], 0x11);
+    ASSERT_TRUE(devcmd::ReadPHYSectors(s.dev, 11 * 64 + 63, 1, data, false));
+    EXPECT_EQ(data[100], 0x22);
+}
+
+std::uint64_t DiskUse(const std::filesystem::path& dir) {
+    std::uint64_t bytes = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+        struct stat st {};
+        if (e.is_regular_file() && ::stat(e.path().c_str(), &st) == 0) {
+            bytes += static_cast<std::uint64_t>(st.st_blocks) * 512;
+        }
+    }
+    return bytes;
+}
+
+TEST_F(BenchTest, A64GiBDriveTakesDiskOnlyForWrittenPages) {
+    sim::DriveConfig big;
+    big.flashProfile = "mlc8k-64g";
+    Add('F', big);
+    const std::uint64_t empty = DiskUse(dir);
+    EXPECT_LT(empty, 4u << 20);
+    std::uint64_t written = 0;
+    {
+        Session s(Open("f:"));
+        s.dev.sectorSize = 8192;
+        std::vector<std::uint8_t> data(8192, 0x00);
+        const std::uint32_t block = 30000;
+        ASSERT_TRUE(devcmd::WritePHYSectors(s.dev, block * 256, 1, data));
+        written = DiskUse(dir);
+        EXPECT_GE(written, empty + 8192);
+        EXPECT_LT(written, empty + (1u << 20));
+        EXPECT_EQ(devcmd::PHYEraseWithReturn(s.dev, block * 256), 0);
+        ASSERT_TRUE(devcmd::ReadPHYSectors(s.dev, block * 256, 1, data, false));
+        EXPECT_EQ(data, std::vector<std::uint8_t>(8192, 0xFF));
+    }
+    // The erased block's storage is given back when the drive is closed.
+    EXPECT_LT(DiskUse(dir), written);
+}
+
+}  // namespace

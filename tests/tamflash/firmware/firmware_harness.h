@@ -1,0 +1,112 @@
+#pragma once
+// A console-tool context wired to a FakeNandDrive, run inside a scratch working directory that
+// holds the image and settings files of the test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "devcmd/output.h"
+#include "platform/clock.h"
+#include "tamflash/context.h"
+#include "tamflash/records/info_block_layout.h"
+#include "tests/support/fake_volume.h"
+#include "tests/tamflash/firmware/fake_nand_drive.h"
+
+namespace firmwaretest {
+
+class ScriptedInput : public tamflash::InputSource {
+  public:
+    std::string text;
+    std::size_t next = 0;
+    int ReadChar() override { return next < text.size() ? static_cast<unsigned char>(text[next++]) : -1; }
+};
+
+class StillClock : public platform::Clock {
+  public:
+    std::uint32_t TickMs() override { return 0; }
+    std::time_t Now() override { return 0; }
+    void SleepMs(std::uint32_t) override {}
+};
+
+// The code of a test image: every byte tells its offset apart from its neighbours'.
+inline std::vector<std::uint8_t> TestImage(std::size_t size) {
+    std::vector<std::uint8_t> image(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        image[i] = static_cast<std::uint8_t>(i * 7 + i / 4096);
+    }
+    return image;
+}
+
+class DriveFixture : public ::testing::Test {
+  protected:
+    static constexpr std::size_t kBufferSize = 0x40000;
+
+    void SetUp() override {
+        static std::atomic<int> counter{0};
+        dir_ = std::filesystem::temp_directory_path() /
+               ("tamflash_fw_" + std::to_string(std::random_device{}()) + "_" + std::to_string(counter++));
+        std::filesystem::create_directories(dir_);
+        oldCwd_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+        ctx.dev.volume = &volume;
+        ctx.WriteBuffer = {writeStore.data(), writeStore.size()};
+        ctx.ReadBuffer = {readStore.data(), readStore.size()};
+        ctx.VerifyBuffer = {verifyStore.data(), verifyStore.size()};
+        ctx.SectorNumber = 1;
+    }
+    void TearDown() override {
+        std::filesystem::current_path(oldCwd_);
+        std::filesystem::remove_all(dir_);
+    }
+
+    static void WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        std::ofstream(name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    // The state the flash preparation leaves: the flash parameters in ReadBuffer, the sector
+    // size, the chip ID and the geometry merged into the information block.
+    void Prepare(FakeNandDrive& drive, std::vector<std::string> switchAndValues) {
+        drive.Attach(volume);
+        ctx.words = {"tf", "f:"};
+        ctx.words.insert(ctx.words.end(), switchAndValues.begin(), switchAndValues.end());
+        const auto params = drive.FlashParams(0x34);
+        std::copy(params.begin(), params.end(), ctx.ReadBuffer.data);
+        ctx.dev.sectorSize = drive.geometry.sectorSize;
+        ctx.chipId = drive.chipId;
+        ctx.bBigBlk = true;
+        namespace info = tamflash::records::info;
+        std::uint8_t* b = ctx.InfoBlock.data();
+        std::copy_n("CodeMark", 8, b);
+        b[info::Attribute] = drive.geometry.attribute;
+        b[info::Model] = drive.geometry.model;
+        b[info::Flash_4DSFactor] = 0x51;
+        devcmd::PutBe16(b + info::maxPhySectors, drive.geometry.maxPhySectors);
+        devcmd::PutBe16(b + info::maxLogSectors, drive.geometry.maxLogSectors);
+    }
+
+    const std::string& Text() const { return out.Text(); }
+
+    devcmd::StringSink out;
+    ScriptedInput in;
+    StillClock clock;
+    testsupport::FakeVolume volume;
+    std::vector<std::uint8_t> writeStore = std::vector<std::uint8_t>(kBufferSize);
+    std::vector<std::uint8_t> readStore = std::vector<std::uint8_t>(kBufferSize);
+    std::vector<std::uint8_t> verifyStore = std::vector<std::uint8_t>(kBufferSize);
+    tamflash::Context ctx{out, in, clock};
+
+  private:
+    std::filesystem::path dir_;
+    std::filesystem::path oldCwd_;
+};
+
+}  // namespace firmwaretest

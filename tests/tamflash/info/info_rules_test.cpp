@@ -1,0 +1,114 @@
+// The pure rules of the information readout and the dumps: address forms, list files, sector
+// counts and the printouts.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "devcmd/output.h"
+#include "tamflash/info_address.h"
+#include "tamflash/info_dumps.h"
+#include "tamflash/info_markbad.h"
+#include "tamflash/info_printout.h"
+#include "tamflash/info_readout.h"
+
+namespace {
+
+TEST(CodeBlockAddress, CompactFormSpansMaxLogSectorsPerBlock) {
+    struct Case {
+        std::uint32_t value;
+        std::uint16_t maxPhy, maxLog;
+        std::optional<std::uint32_t> address, blockStart;
+    };
+    const Case cases[] = {
+        {0, 64, 64, 0, 0},
+        {0x85, 64, 64, 0x85, 0x80},
+        {0x85, 64, 128, 0x105, 0x100},  // block 2, sector 5
+        {0x1F, 32, 32, 0x1F, 0},
+        {0x10, 0, 64, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tamflash::CompactToAddress(c.value, c.maxPhy, c.maxLog), c.address) << std::hex << c.value;
+        EXPECT_EQ(tamflash::CompactBlockStart(c.value, c.maxPhy, c.maxLog), c.blockStart)
+            << std::hex << c.value;
+    }
+}
+
+TEST(CodeBlockAddress, BlockOneIsErasedOnlyOnMaker07Flash) {
+    EXPECT_EQ(tamflash::BlockOneAddress(true, 0x100), 0x100u);
+    EXPECT_EQ(tamflash::BlockOneAddress(false, 0x100), std::nullopt);
+}
+
+TEST(BadBlockList, EntriesAndRefusals) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> blocks;
+        bool refused;
+    };
+    const std::string longToken(28, '7');
+    const std::string fitToken(27, '7');
+    const Case cases[] = {
+        {"No. 12 : 3A5\nNo. 13 : 3A6\n", {"3A5", "3A6"}, false},
+        {"Bad blocks:\nBlockNo.7 : 10 other words", {"10"}, false},
+        {"no entries here 1 2 3", {}, false},
+        {"", {}, false},
+        {"No. 1 : " + fitToken, {fitToken}, false},
+        {"No. 1 : 5 " + longToken + " No. 2 : 6", {}, true},
+        {"No. 1 : 5\nNo. 2 :", {}, true},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.text);
+        const tamflash::BadBlockList list = tamflash::ReadBadBlockList(in);
+        EXPECT_EQ(!list.problem.empty(), c.refused) << c.text;
+        if (!c.refused) {
+            EXPECT_EQ(list.blocks, c.blocks) << c.text;
+        }
+    }
+}
+
+TEST(DumpSectorCount, FitsTheByteAndTheBuffer) {
+    struct Case {
+        std::uint32_t count, sectorSize;
+        bool refused;
+    };
+    const Case cases[] = {
+        {0, 512, true},     {1, 512, false},   {0x80, 512, false},  {0x81, 512, true},
+        {0xFF, 256, false}, {0x100, 64, true}, {0x10, 4096, false}, {0x11, 4096, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tamflash::SectorCountProblem(c.count, c.sectorSize, 0x10000) != nullptr, c.refused)
+            << std::hex << c.count << " x " << c.sectorSize;
+    }
+}
+
+TEST(InfoPrintout, TotalsShowLargeBlockCountsNegative) {
+    std::uint8_t raw[34] = {};
+    raw[3] = 0x20;  // MAXBlock 0x2000
+    raw[5] = 2;     // zones
+    raw[6] = 2;     // chips
+    raw[8] = 0x80;  // maxLogSectors 0x80
+    devcmd::StringSink out;
+    tamflash::PrintFlashTotals(out, tamflash::records::FlashParams(raw));
+    EXPECT_EQ(out.Text(),
+              "Total Physical sectors = 0x400000(4194304),2048MB,Total Block Count = 0xffff8000(-32768)\n");
+}
+
+TEST(InfoPrintout, BuildStampDateAndName) {
+    std::uint8_t stamp[48] = {};
+    const char name[] = "cus.bin";
+    std::copy(name, name + 7, stamp);
+    const std::uint16_t date[] = {2009, 7, 14, 27, 5};
+    for (int i = 0; i < 5; ++i) {
+        stamp[16 + 2 * i] = static_cast<std::uint8_t>(date[i] >> 8);
+        stamp[17 + 2 * i] = static_cast<std::uint8_t>(date[i]);
+    }
+    devcmd::StringSink out;
+    tamflash::PrintBuildStamp(out, stamp);
+    EXPECT_EQ(out.Text(), "\nftLastWriteTime=2009/7/14,time=27:5,cus.bin,");
+    // A name that fills its whole field stops after 16 characters.
+    std::fill(stamp, stamp + 16, 'A');
+    out.Clear();
+    tamflash::PrintBuildStamp(out, stamp);
+    EXPECT_NE(out.Text().find(",AAAAAAAAAAAAAAAA,"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+#pragma once
+// A console-tool context over a small scripted drive: XDATA, a sector store, chip ID, flash
+// parameters, erase outcomes and check tables; every request is recorded by the fake volume.
+// Image files are written into a scratch working directory.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "devcmd/byte_order.h"
+#include "devcmd/output.h"
+#include "platform/clock.h"
+#include "tamflash/context.h"
+#include "tests/support/fake_volume.h"
+
+namespace mediatest {
+
+class NoInput : public tamflash::InputSource {
+  public:
+    int ReadChar() override { return -1; }
+};
+
+class StillClock : public platform::Clock {
+  public:
+    std::uint32_t TickMs() override { return 0; }
+    std::time_t Now() override { return 0; }
+    void SleepMs(std::uint32_t) override {}
+};
+
+struct Geometry {
+    std::uint8_t model = 0x31;
+    std::uint8_t attribute = 0x08;
+    std::uint16_t maxBlock = 1024;
+    std::uint8_t maxZone = 1;
+    std::uint8_t maxChip = 1;
+    std::uint16_t maxLogSectors = 64;
+    std::uint16_t maxPhySectors = 64;
+    std::uint16_t sectorSize = 2048;
+    std::uint8_t zbanks = 1;
+    std::uint8_t dualMode = 0;
+};
+
+inline std::array<std::uint8_t, 34> MakeParams(const Geometry& g) {
+    std::array<std::uint8_t, 34> p{};
+    p[0] = g.model;
+    p[1] = g.attribute;
+    devcmd::PutBe16(&p[3], g.maxBlock);
+    p[5] = g.maxZone;
+    p[6] = g.maxChip;
+    devcmd::PutBe16(&p[7], g.maxLogSectors);
+    devcmd::PutBe16(&p[9], static_cast<std::uint16_t>(g.maxBlock - 24));
+    p[11] = g.maxZone;
+    devcmd::PutBe16(&p[12], g.maxPhySectors);
+    p[21] = g.zbanks;
+    devcmd::PutBe16(&p[22], g.sectorSize);
+    p[30] = g.dualMode;
+    return p;
+}
+
+// Short names of the requests the media routines send.
+inline std::string Name(const testsupport::SentRequest& r) {
+    const auto& c = r.cdb;
+    switch (c.at(0)) {
+        case 0xF2:
+            return "GetPhyInquiry";
+        case 0xF8:
+            return "ReadPHYSectors";
+        case 0xFA:
+            return "WritePHYSectors";
+        case 0xF9:
+            return "ReadRedundant";
+        case 0xFB:
+            return "MarkBadBlock";
+        case 0xFE:
+            return "PHYEraseWithReturn";
+        default:
+            break;
+    }
+    if (c[0] == 0xFD) {
+        if (c[1] == 0x00)
+            return c[2] == 0x00 ? "ReadXdata" : "WriteXdata";
+        if (c[1] == 0x10 || c[1] == 0x18)
+            return "GetChipID";
+        if (c[1] == 0x11)
+            return "DualDetect";
+        if (c[1] == 0x13)
+            return "TurnOffISP";
+        if (c[1] == 0x16)
+            return "TurnOnISP";
+        if (c[1] == 0x06)
+            return c[2] == 0x07 ? "TurnOnISP2" : "CheckBlock";
+    }
+    return "other";
+}
+
+inline std::uint32_t Address(const testsupport::SentRequest& r) {
+    return devcmd::Be32(r.cdb.data() + 2);
+}
+inline std::uint16_t XdataAddress(const testsupport::SentRequest& r) {
+    return devcmd::Be16(r.cdb.data() + 3);
+}
+
+class FakeDrive {
+  public:
+    testsupport::FakeVolume volume;
+    std::array<std::uint8_t, 5> chipId{0xEC, 0xDA, 0x10, 0x95, 0x44};
+    std::array<std::uint8_t, 34> params = MakeParams(Geometry{});
+    std::vector<std::uint8_t> xdata = std::vector<std::uint8_t>(0x10000);
+    std::map<std::uint32_t, std::vector<std::uint8_t>> sectors;
+    std::set<std::uint32_t> badErase;                             // erase answers 1
+    std::set<std::uint32_t> unansweredErase;                      // the erase request fails at the transport
+    std::map<std::uint32_t, std::vector<std::size_t>> readFlips;  // sector -> byte offsets flipped on read
+    std::set<std::uint16_t> codeRamFaults;                        // XDATA bytes that read back wrong
+    std::function<void(FakeDrive&, std::uint8_t, std::uint8_t, std::uint8_t)> onCheckBlock;
+
+    FakeDrive() {
+        volume.responder = [this](const testsupport::SentRequest& r) { return Answer(r); };
+    }
+
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& r : volume.sent) names.push_back(Name(r));
+        return names;
+    }
+    std::vector<const testsupport::SentRequest*> Sent(const std::string& name) const {
+        std::vector<const testsupport::SentRequest*> found;
+        for (const auto& r : volume.sent)
+            if (Name(r) == name)
+                found.push_back(&r);
+        return found;
+    }
+
+  private:
+    testsupport::Reply Answer(const testsupport::SentRequest& r) {
+        testsupport::Reply reply;
+        const std::string name = Name(r);
+        if (name == "GetChipID") {
+            reply.data.assign(chipId.begin(), chipId.end());
+            reply.data.resize(8);
+        } else if (name == "GetPhyInquiry") {
+            reply.data.assign(params.begin(), params.end());
+            devcmd::PutBe16(reply.data.data() + 26, static_cast<std::uint16_t>(Address(r) ^ 0x8000));
+        } else if (name == "ReadXdata") {
+            const std::uint16_t a = XdataAddress(r);
+            reply.data.assign(xdata.begin() + a,
+                              xdata.begin() + std::min<std::size_t>(a + 512u, xdata.size()));
+            for (std::uint16_t f : codeRamFaults)
+                if (f >= a && f < a + 512u)
+                    reply.data[f - a] ^= 0xFF;
+        } else if (name == "WriteXdata") {
+            const std::uint16_t a = XdataAddress(r);
+            const std::size_t n = devcmd::Be16(r.cdb.data() + 7);
+            std::copy_n(r.dataOut.begin(), std::min<std::size_t>({n, 512, xdata.size() - a}),
+                        xdata.begin() + a);
+        } else if (name == "WritePHYSectors" || name == "ReadPHYSectors") {
+            const std::size_t n = r.cdb[8];
+            const std::size_t each = n == 0 ? 0 : r.length / n;
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::uint32_t a = Address(r) + static_cast<std::uint32_t>(i);
+                if (name == "WritePHYSectors") {
+                    sectors[a].assign(r.dataOut.begin() + static_cast<std::ptrdiff_t>(i * each),
+                                      r.dataOut.begin() + static_cast<std::ptrdiff_t>((i + 1) * each));
+                } else {
+                    std::vector<std::uint8_t> s =
+                        sectors.count(a) ? sectors[a] : std::vector<std::uint8_t>(each, 0xFF);
+                    s.resize(each, 0xFF);
+                    for (std::size_t off : readFlips[a]) s[off] ^= 0x01;
+                    reply.data.insert(reply.data.end(), s.begin(), s.end());
+                }
+            }
+        } else if (name == "PHYEraseWithReturn") {
+            if (unansweredErase.count(Address(r))) {
+                reply.ok = false;
+                reply.lastError = 31;
+            }
+            reply.data = {static_cast<std::uint8_t>(badErase.count(Address(r)) ? 1 : 0)};
+        } else if (name == "CheckBlock" && onCheckBlock) {
+            onCheckBlock(*this, r.cdb[3], r.cdb[4], r.cdb[5]);
+        } else if (name == "TurnOnISP2" || name == "TurnOnISP") {
+            reply.data = {0};
+        }
+        return reply;
+    }
+};
+
+// A context on a FakeDrive with buffers of its own and a scratch working directory for images.
+class MediaTest : public ::testing::Test {
+  protected:
+    devcmd::StringSink out;
+    NoInput in;
+    StillClock clock;
+    FakeDrive drive;
+    tamflash::Context ctx{out, in, clock};
+    std::filesystem::path oldDir;
+    std::filesystem::path dir;
+
+    void SetUp() override {
+        ctx.dev.volume = &drive.volume;
+        ctx.Reallocate(ctx.WriteBuffer, 0x10000);
+        ctx.Reallocate(ctx.ReadBuffer, 0x10000);
+        ctx.Reallocate(ctx.VerifyBuffer, 0x10000);
+        oldDir = std::filesystem::current_path();
+        dir = std::filesystem::temp_directory_path() /
+              ("media_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+        std::filesystem::current_path(dir);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(oldDir);
+        std::filesystem::remove_all(dir);
+    }
+    // An image whose byte at offset i is the low byte of (i / 512 + i).
+    static std::vector<std::uint8_t> ImageBytes(std::size_t size) {
+        std::vector<std::uint8_t> bytes(size);
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i / 512 + i);
+        return bytes;
+    }
+    void WriteImage(const char* name, std::size_t size) {
+        const auto bytes = ImageBytes(size);
+        std::ofstream(name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    const std::string& Text() const { return out.Text(); }
+};
+
+}  // namespace mediatest

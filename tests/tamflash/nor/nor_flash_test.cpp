@@ -1,0 +1,210 @@
+// ProgramNorFlash in its three modes.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tamflash/commands.h"
+#include "tests/tamflash/memory/fake_controller.h"
+
+namespace {
+
+using memtest::Bench;
+using memtest::Bytes;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::size_t Occurrences(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+Bytes SignaturePage() {
+    Bytes page(512, 0);
+    std::copy_n("USBD", 4, page.end() - 4);
+    return page;
+}
+
+class NorFlash : public ::testing::Test {
+  protected:
+    NorFlash() : bench({"tf", "f:", "-nor"}) {
+        dir.Write("W_NOR.bin", memtest::Pattern(0x1000, 9));
+        bench.controller.nor = memtest::Pattern(0x10000, 3);  // old contents, before the erase
+    }
+
+    Bytes Nor(std::size_t from, std::size_t n) const {
+        return {bench.controller.nor.begin() + static_cast<std::ptrdiff_t>(from),
+                bench.controller.nor.begin() + static_cast<std::ptrdiff_t>(from + n)};
+    }
+    std::vector<std::string> NorWrites() const {
+        std::vector<std::string> writes;
+        for (const auto& name : bench.Names())
+            if (name.starts_with("NOR_Write"))
+                writes.push_back(name);
+        return writes;
+    }
+
+    memtest::WorkingDirectory dir;
+    Bench bench;
+};
+
+TEST_F(NorFlash, AThousandByteImageWritesOnePageAndTheSignature) {
+    const Bytes image = memtest::Pattern(1000, 5);
+    dir.Write("us.bin", image);
+
+    EXPECT_TRUE(tamflash::ProgramNorFlash(bench.ctx, 0));
+
+    EXPECT_EQ(NorWrites(), (std::vector<std::string>{"NOR_Write 0", "NOR_Write FE00"}));
+    EXPECT_EQ(Nor(0, 512), Bytes(image.begin(), image.begin() + 512));
+    EXPECT_EQ(Nor(512, 512), Bytes(512, 0xFF));  // the short last piece is not written
+    EXPECT_EQ(Nor(0xFE00, 512), SignaturePage());
+    // The service program went to code RAM first.
+    EXPECT_EQ(bench.Count("WriteXdata F"), 8u);
+    EXPECT_TRUE(std::equal(bench.controller.xdata.begin() + 0xF000, bench.controller.xdata.end(),
+                           memtest::Pattern(0x1000, 9).begin()));
+    const std::string& text = bench.Text();
+    EXPECT_THAT(text, ::testing::StartsWith(" open W_NOR.bin \nISP Bank 9 WriteXdata done\nNOR_RID\n"));
+    EXPECT_THAT(text, HasSubstr(",mode=0\n"));
+    EXPECT_THAT(text, HasSubstr("\rNOR_Erase f000,NOR_Erase Ok!!\n open us.bin \n\n0x1070=0,0\n"));
+    EXPECT_THAT(text, HasSubstr(",NOR_Write start\rNOR_Write address=   0,i= 1"));
+    EXPECT_THAT(
+        text, HasSubstr("\nus.bin: the last 1e8 bytes do not fill a page and are not written\nNOR_Write ok"));
+    EXPECT_THAT(text, EndsWith("\rReadXdata address=   0,,NOR_Write ok\n"));
+}
+
+TEST_F(NorFlash, ASixtyFourKiBImageWrites128PagesAndTheSignatureReplacesTheLast) {
+    const Bytes image = memtest::Pattern(0x10000, 7);
+    dir.Write("us.bin", image);
+
+    EXPECT_TRUE(tamflash::ProgramNorFlash(bench.ctx, 0));
+
+    const auto writes = NorWrites();
+    ASSERT_EQ(writes.size(), 129u);
+    EXPECT_EQ(writes[127], "NOR_Write FE00");
+    EXPECT_EQ(writes[128], "NOR_Write FE00");
+    // The signature is programmed over the image's last page: NOR bits only clear.
+    Bytes lastPage(image.end() - 512, image.end());
+    Bytes expected = SignaturePage();
+    for (std::size_t i = 0; i < 512; ++i) expected[i] &= lastPage[i];
+    EXPECT_EQ(Nor(0, 0xFE00), Bytes(image.begin(), image.begin() + 0xFE00));
+    EXPECT_EQ(Nor(0xFE00, 512), expected);
+    EXPECT_THAT(bench.Text(), Not(HasSubstr("not written")));
+}
+
+TEST_F(NorFlash, AnUnknownNorIdEndsBeforeTheErase) {
+    bench.controller.norId = {0x7F, 0x7F, 0x1F, 0xA9};
+    dir.Write("us.bin", memtest::Pattern(1024));
+    EXPECT_FALSE(tamflash::ProgramNorFlash(bench.ctx, 0));
+    EXPECT_THAT(bench.Text(), EndsWith("unkonw\tNOR flash ID!!\n"));
+    EXPECT_EQ(bench.Count("NOR_Erase"), 0u);
+    EXPECT_EQ(bench.Names().back(), "NOR_RID");
+}
+
+TEST_F(NorFlash, AnEraseThatLeavesManyBytesWritesOnlyTheTestPageAndFails) {
+    for (std::uint32_t a = 0x400; a < 0x400 + 20; ++a) bench.controller.norStuck[a] = 0x00;
+    dir.Write("us.bin", memtest::Pattern(1024));
+    EXPECT_FALSE(tamflash::ProgramNorFlash(bench.ctx, 0));
+    EXPECT_EQ(NorWrites(), std::vector<std::string>{"NOR_Write 600"});
+    Bytes testPage(512);
+    for (std::size_t i = 0; i < 512; ++i) testPage[i] = static_cast<std::uint8_t>(i + 4);
+    testPage[0] = 0x55;
+    testPage[1] = 0x66;
+    EXPECT_EQ(Nor(0x600, 512), testPage);
+    EXPECT_EQ(Occurrences(bench.Text(), ",NOR_Erase Error\n"), 20u);
+    EXPECT_THAT(bench.Text(), HasSubstr("A400=R 0,NOR_Erase Error\n"));
+    EXPECT_THAT(bench.Text(), EndsWith("\rNOR_Erase 600\nNOR_Write 600"));
+}
+
+TEST_F(NorFlash, AFewUnerasedBytesAreReportedAndProgrammingGoesOn) {
+    bench.controller.norStuck[0x8000] = 0x7F;
+    dir.Write("us.bin", memtest::Pattern(1024));
+    EXPECT_TRUE(tamflash::ProgramNorFlash(bench.ctx, 0));
+    EXPECT_THAT(bench.Text(), HasSubstr("A8000=R 7f,NOR_Erase Error\n"));
+    EXPECT_THAT(bench.Text(), HasSubstr(",NOR_Erase Error!!\n open us.bin"));
+}
+
+TEST_F(NorFlash, AVerificationDifferenceFailsWithoutTheSignature) {
+    dir.Write("us.bin", memtest::Pattern(2048, 4));
+    bench.controller.norReadFlips = {{0x210, 0x01}, {0x5FF, 0x80}};
+    EXPECT_FALSE(tamflash::ProgramNorFlash(bench.ctx, 0));
+    EXPECT_EQ(NorWrites().size(), 4u);  // the image, no signature
+    EXPECT_EQ(Occurrences(bench.Text(), ",Error\n"), 2u);
+    EXPECT_THAT(bench.Text(), HasSubstr("Addr( 210) W="));
+    EXPECT_THAT(bench.Text(), EndsWith("\rReadXdata address= 600,,NOR_Write Error\n"));
+}
+
+TEST_F(NorFlash, VerificationStopsAtTheEighteenthDifference) {
+    dir.Write("us.bin", memtest::Pattern(2048, 4));
+    // Bytes that read back wrong once programmed (the erase check sees them erased).
+    bench.controller.onRequest = [this](const testsupport::SentRequest& r) {
+        if (r.cdb[0] == 0xFD && r.cdb[1] == 0x15 && r.cdb[2] == 0x02)
+            for (std::uint32_t a = 0x300; a < 0x300 + 30; ++a) bench.controller.norReadFlips[a] = 0xFF;
+    };
+    EXPECT_FALSE(tamflash::ProgramNorFlash(bench.ctx, 0));
+    EXPECT_EQ(Occurrences(bench.Text(), ",Error\n"), 18u);
+    std::size_t norReads = 0;  // bank 1 addresses have five digits
+    for (const auto& name : bench.Names()) norReads += name.starts_with("ReadXdata 1") && name.size() == 15;
+    EXPECT_EQ(norReads, 120u + 2u);  // the erase check, then pages 0 and 200
+}
+
+TEST_F(NorFlash, ReadBackModeNeverErasesOrWrites) {
+    EXPECT_TRUE(tamflash::ProgramNorFlash(bench.ctx, 2));
+    EXPECT_EQ(bench.Count("NOR_Erase"), 0u);
+    EXPECT_TRUE(NorWrites().empty());
+    EXPECT_EQ(bench.Names().back(), "ReadXdata 10000");
+    EXPECT_THAT(bench.Text(), HasSubstr(",mode=2\n"));
+    EXPECT_THAT(bench.Text(), HasSubstr(" 1F0  "));  // the 512-byte dump
+    EXPECT_EQ(bench.controller.nor, memtest::Pattern(0x10000, 3));
+}
+
+TEST_F(NorFlash, EraseModeChecksTheEraseAndWritesNothing) {
+    EXPECT_TRUE(tamflash::ProgramNorFlash(bench.ctx, 1));
+    EXPECT_TRUE(NorWrites().empty());
+    EXPECT_EQ(bench.controller.nor, Bytes(0x10000, 0xFF));
+    EXPECT_THAT(bench.Text(), EndsWith("\rNOR_Erase f000,NOR_Erase Ok!!\n"));
+}
+
+TEST_F(NorFlash, TheInternalRomSwitchIsSentOnlyFromExternalRom) {
+    for (const bool external : {true, false}) {
+        Bench run({"tf", "f:", "-norr"});
+        run.controller.xdata[0x1071] = external ? 0x04 : 0xFB;
+        tamflash::ProgramNorFlash(run.ctx, 2);
+        EXPECT_EQ(run.Count("ISPControl 2 10"), external ? 1u : 0u);
+        EXPECT_EQ(run.Text().starts_with("Switch to Internal ROM mode.\n"), external);
+    }
+}
+
+TEST_F(NorFlash, MissingFilesEndTheRoutine) {
+    EXPECT_FALSE(tamflash::ProgramNorFlash(bench.ctx, 0));  // no us.bin
+    EXPECT_THAT(bench.Text(), EndsWith(" open us.bin \nThe file 'us.bin' was not opened\n"));
+    EXPECT_TRUE(NorWrites().empty());
+
+    memtest::WorkingDirectory empty;
+    Bench run({"tf", "f:", "-nor"});
+    EXPECT_FALSE(tamflash::ProgramNorFlash(run.ctx, 0));
+    EXPECT_EQ(run.Text(), " open W_NOR.bin \nThe file 'W_NOR.bin' was not opened\n");
+    EXPECT_EQ(run.Names(), std::vector<std::string>{"ReadXdata 1071"});
+}
+
+TEST_F(NorFlash, AShortServiceProgramOrAnImageWithoutAPageIsRefused) {
+    dir.Write("us.bin", memtest::Pattern(100));
+    EXPECT_FALSE(tamflash::ProgramNorFlash(bench.ctx, 0));
+    EXPECT_TRUE(NorWrites().empty());  // no signature over an empty NOR
+    EXPECT_THAT(bench.Text(), EndsWith("\nus.bin holds no complete page: no boot signature written\n"));
+
+    dir.Write("W_NOR.bin", memtest::Pattern(0x800));
+    Bench run({"tf", "f:", "-nor"});
+    EXPECT_FALSE(tamflash::ProgramNorFlash(run.ctx, 0));
+    EXPECT_EQ(run.Count("WriteXdata"), 0u);
+}
+
+TEST_F(NorFlash, ServiceProgramBytesThatDoNotReadBackAreReported) {
+    bench.controller.onXdataRead = [](std::uint16_t address, Bytes& page) {
+        if (address == 0xF200)
+            page[3] = 0xEE;
+    };
+    tamflash::ProgramNorFlash(bench.ctx, 2);
+    EXPECT_THAT(bench.Text(), HasSubstr("\nError WriteXdata 203=ee ISP Bank 9 WriteXdata done\n"));
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// The flash preparation and the maintenance dispatch on a scripted drive.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tamflash/commands.h"
+#include "tamflash/prepare_probe.h"
+#include "tests/tamflash/media/media_harness.h"
+
+namespace {
+
+using mediatest::XdataAddress;
+
+class Preparation : public mediatest::MediaTest {
+  protected:
+    void SetUp() override {
+        MediaTest::SetUp();
+        WriteImage("cus.bin", 0x10000);
+        std::ofstream("flash_S.dat") << "VoltageCTRL=5A\nVoltageCTRL_revert=33\n";
+        drive.xdata[0x412F] = 0x12;
+        drive.xdata[0x4130] = 0x34;
+        mediatest::Geometry g;
+        drive.params = mediatest::MakeParams(g);
+    }
+    void Words(std::vector<std::string> values) {
+        ctx.words = {"tamflash", "f:"};
+        ctx.words.insert(ctx.words.end(), values.begin(), values.end());
+    }
+    std::size_t Count(const char* name) const { return drive.Sent(name).size(); }
+};
+
+TEST_F(Preparation, SettingsFileProbeIspAndVoltage) {
+    Words({"-er3"});
+    ASSERT_TRUE(tamflash::RunFlashPreparation(ctx));
+
+    EXPECT_EQ(ctx.Code_Addr, 0x1234u);
+    EXPECT_EQ(ctx.InfoBlock[0x1A], 0x5A);
+    EXPECT_EQ(ctx.revert.VoltageCTRL_revert, 0x33);
+    EXPECT_EQ(drive.xdata[0x106D], 0x5A);
+    EXPECT_EQ(ctx.dev.sectorSize, 2048u);
+    EXPECT_EQ(ctx.WriteBuffer.size, 4u << 20);
+    EXPECT_EQ(ctx.VerifyBuffer.size, 4u << 20);
+    EXPECT_EQ(ctx.chipId, drive.chipId);
+    EXPECT_FALSE(ctx.dev.bMaker07);
+    // two InitISP chip reads, 16 + 8 probes and the chip ID
+    EXPECT_EQ(Count("GetChipID"), 2u + 24u + 1u);
+    EXPECT_EQ(Count("TurnOffISP"), 2u);
+    const std::string& t = Text();
+    EXPECT_EQ(t.rfind("\n_wisp_start,Code_Addr=1234", 0), 0u) << t;
+    EXPECT_NE(t.find("\nF_CS=0x00,P3=0x7f,Chip=1,GPIO C7:   ec   da   10   95   44 \n"), std::string::npos)
+        << t;
+    EXPECT_NE(t.find("\nGetChipID\nF_CS=0x03,P3=0xff,Chip=0,Chip ID 1:   ec"), std::string::npos) << t;
+    EXPECT_NE(t.find("GetPhyInquiry1\nF_ADDR_CTL"), std::string::npos) << t;  // the record is applied
+    EXPECT_EQ(t.substr(t.size() - 34), "sectorSize = 2048\n,VoltageCTRL=5a ");
+    // probe rows: chip select, port 3 and chip of the first and the last pair probe
+    const auto chips = drive.Sent("GetChipID");
+    EXPECT_EQ(chips[1]->cdb[2], 0x00);
+    EXPECT_EQ(chips[1]->cdb[3], 0x7F);
+    EXPECT_EQ(chips[1]->cdb[4], 1);
+    EXPECT_EQ(chips[24]->cdb[2], 0xC0);
+    EXPECT_EQ(chips[24]->cdb[4], 1);
+}
+
+TEST_F(Preparation, GenerationOneSendsOnlyThePairProbesAndMaker07IsKnownEarly) {
+    Words({"-chkblk"});
+    ctx.dev.bFW_Version = 1;
+    drive.chipId = {0x07, 0xDA, 0, 0, 0};
+    WriteImage("ur.bin", 0x10000);
+    ASSERT_TRUE(tamflash::RunFlashPreparation(ctx));
+    EXPECT_EQ(Count("GetChipID"), 2u + 8u + 1u);
+    EXPECT_EQ(Text().find("GPIO C7"), std::string::npos);
+    EXPECT_TRUE(ctx.dev.bMaker07);
+    EXPECT_NE(Text().find("Code_Addr = "), std::string::npos);  // the maker-0x07 layout was derived
+}
+
+TEST_F(Preparation, DisableDualModeSelectsDualDetectMode1) {
+    ctx.ReadBuffer[0x51] = 0x02;  // the information block found on the drive
+    Words({"-wisp"});
+    ASSERT_TRUE(tamflash::RunFlashPreparation(ctx));
+    ASSERT_EQ(Count("DualDetect"), 1u);
+    EXPECT_EQ(drive.Sent("DualDetect")[0]->cdb[2], 1);
+}
+
+TEST_F(Preparation, MissingSettingsFileEndsBeforeTheProbe) {
+    std::filesystem::remove("flash_S.dat");
+    Words({"-winfo"});
+    EXPECT_FALSE(tamflash::RunFlashPreparation(ctx));
+    EXPECT_NE(Text().find("The file 'flash_S.dat' was not opened\n"), std::string::npos);
+    EXPECT_EQ(Count("GetChipID"), 1u);  // InitISP's own read only
+    EXPECT_EQ(drive.xdata[0x106D], 0);
+}
+
+TEST_F(Preparation, UnknownModelEnds) {
+    for (std::uint8_t model : {std::uint8_t{0}, std::uint8_t{0xF0}}) {
+        mediatest::Geometry g;
+        g.model = model;
+        drive.params = mediatest::MakeParams(g);
+        out.Clear();
+        Words({"-er3"});
+        EXPECT_FALSE(tamflash::RunFlashPreparation(ctx));
+        char line[64];
+        std::snprintf(line, sizeof line, "\n****1.Error NO_FLASH/UNKNOWN,model=%x", model);
+        EXPECT_EQ(Text().substr(Text().size() - std::strlen(line)), line);
+    }
+}
+
+TEST_F(Preparation, FailedIspLoadEnds) {
+    std::filesystem::remove("cus.bin");
+    Words({"-er3"});
+    EXPECT_FALSE(tamflash::RunFlashPreparation(ctx));
+    EXPECT_EQ(Count("GetChipID"), 1u);
+}
+
+TEST_F(Preparation, WispWithAddressStepsTheCodeBlocks) {
+    ctx.dev.sectorSize = 2048;
+    Words({"-wisp", "200"});
+    ASSERT_TRUE(tamflash::RunFlashPreparation(ctx));
+    EXPECT_EQ(ctx.Code_Addr, 0x200u);
+    EXPECT_EQ(ctx.ZCodeBlock[0], 0x200);
+    EXPECT_EQ(ctx.ZCodeBlock[1], 0x202);
+    EXPECT_EQ(ctx.ZCodeBlock[14], 0x200 + 28);
+    EXPECT_EQ(ctx.ZCodeBlock[15], 0);
+    EXPECT_NE(Text().find("\nCode_Addr=200\nZCodeBlock[1]=202\nZCodeBlock[2]=204"), std::string::npos)
+        << Text();
+    EXPECT_NE(Text().find("\nZCodeBlock[e]=21c"), std::string::npos);
+    EXPECT_EQ(Text().find("F_ADDR_CTL"), std::string::npos);  // the record is not applied
+    EXPECT_EQ(Count("GetChipID"), 1u + 24u + 1u);             // no settings file, one InitISP
+}
+
+TEST_F(Preparation, WispTakesTheBlockFoundOnTheDrive) {
+    for (std::size_t i = 0; i < 1536; ++i) ctx.ReadBuffer[i] = static_cast<std::uint8_t>(i * 7);
+    ctx.ReadBuffer[0x1A] = 0x21;
+    Words({"-wisp"});
+    ASSERT_TRUE(tamflash::RunFlashPreparation(ctx));
+    EXPECT_EQ(ctx.InfoBlock[5], static_cast<std::uint8_t>(35));
+    EXPECT_EQ(ctx.ZCodeBlock[0], static_cast<std::uint16_t>((0xB0 * 7 % 256) << 8 | (0xB1 * 7 % 256)));
+    EXPECT_EQ(ctx.ZCodeBlock[15], static_cast<std::uint16_t>((0xCE * 7 % 256) << 8 | (0xCF * 7 % 256)));
+    EXPECT_EQ(ctx.ZoneBLKNUM[0], static_cast<std::uint8_t>(512 * 7));
+    EXPECT_EQ(ctx.ZoneBLKNUM[1023], static_cast<std::uint8_t>(1535 * 7));
+    EXPECT_EQ(drive.xdata[0x106D], 0x21);
+}
+
+class Maintenance : public Preparation {};
+
+TEST_F(Maintenance, EraseArgumentsAndMode) {
+    struct Case {
+        std::vector<std::string> words;
+        std::uint32_t start;
+        std::uint16_t count;
+        std::uint8_t mode;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{"-er1"}, 0, 0xFFFF, 1, "Erase StartAddr=0,SectorNumber=ffff\n"},
+        {{"-er3", "5", "2"}, 5, 2, 3, "Erase StartAddr=5,SectorNumber=2\n"},
+        {{"-er3", "1a"}, 0x1A, 0xFFFF, 3, "Erase StartAddr=1a,SectorNumber=ffff\n"},
+    };
+    for (const Case& c : cases) {
+        Words(c.words);
+        out.Clear();
+        std::copy(drive.params.begin(), drive.params.end(), ctx.ReadBuffer.data);
+        tamflash::RunEraseRange(ctx);
+        EXPECT_EQ(ctx.StartAddr, c.start);
+        EXPECT_EQ(ctx.SectorNumber, c.count);
+        EXPECT_EQ(ctx.Chkblk_mode, c.mode);
+        EXPECT_EQ(Text().rfind(c.line, 0), 0u) << Text();
+    }
+}
+
+TEST_F(Maintenance, RevertProgramsItsRegistersThenScans) {
+    Words({"-revert", "3"});
+    ctx.revert.VoltageCTRL_revert = 0x22;
+    ctx.revert.FlashTiming_revert = 0x44;
+    ctx.SectorNumber = 1;
+    ctx.dev.sectorSize = 2048;
+    mediatest::Geometry g;
+    g.maxBlock = 4;
+    drive.params = mediatest::MakeParams(g);
+    tamflash::RunRevert(ctx);
+    EXPECT_EQ(drive.xdata[0x106D], 0x22);
+    EXPECT_EQ(drive.xdata[0x004C], 0x44);
+    EXPECT_EQ(Text().rfind(
+                  ",VoltageCTRL_revert=22,FlashTiming_revert=44\nrevert,SectorNumber=1\n,StartAddr=3\n", 0),
+              0u)
+        << Text();
+    EXPECT_EQ(drive.Sent("PHYEraseWithReturn").size(), 1u);  // block 3 only
+}
+
+TEST_F(Maintenance, CheckModesPrepareTheControllerUnlessIspEnabled) {
+    mediatest::Geometry g;
+    g.maxBlock = 512;
+    drive.params = mediatest::MakeParams(g);
+    Words({"-chkblk1", "4"});
+    tamflash::RunCheckBlocks(ctx);
+    EXPECT_EQ(ctx.Chkblk_mode, 4);
+    EXPECT_EQ(Count("TurnOffISP"), 0u);
+    EXPECT_EQ(Count("DualDetect"), 0u);
+    EXPECT_EQ(Count("CheckBlock"), 1u);
+    EXPECT_EQ(drive.Sent("WriteXdata")[0]->cdb[3], 0x41);  // 0 to XDATA 0x4161 first
+
+    drive.volume.sent.clear();
+    Words({"-chkblk", "2"});
+    tamflash::RunCheckBlocks(ctx);
+    EXPECT_EQ(drive.Names()[1], "TurnOffISP");
+    EXPECT_EQ(Count("DualDetect"), 1u);
+    EXPECT_EQ(drive.Sent("CheckBlock")[0]->cdb[5], 2);
+
+    drive.volume.sent.clear();
+    out.Clear();
+    Words({"-chkblk", "5"});
+    tamflash::RunCheckBlocks(ctx);
+    EXPECT_TRUE(drive.volume.sent.empty());
+    EXPECT_NE(Text().find("\nChkblk_mode=5\nThe check mode must be 0 to 4"), std::string::npos);
+}
+
+TEST_F(Maintenance, CheckEndsWithTurnOnIspWhenIspLoadFails) {
+    std::filesystem::remove("cus.bin");
+    Words({"-chkblk"});
+    tamflash::RunCheckBlocks(ctx);
+    EXPECT_EQ(drive.Names().back(), "TurnOnISP");
+    EXPECT_EQ(Count("CheckBlock"), 0u);
+}
+
+TEST(ProbeTable, RowsAlternateChipsAndWalkTheLines) {
+    const auto single = tamflash::SingleLineProbes();
+    ASSERT_EQ(single.size(), 16u);
+    for (std::size_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(single[i].cs, 0);
+        EXPECT_EQ(single[i].p3, static_cast<std::uint8_t>(~(0x80u >> i)));
+        EXPECT_EQ(single[8 + i].cs, 0x80u >> i);
+        EXPECT_EQ(single[8 + i].p3, 0xFF);
+    }
+    for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(single[i].chip, i % 2 == 0 ? 1 : 0);
+    const auto pairs = tamflash::ChipSelectPairProbes();
+    ASSERT_EQ(pairs.size(), 8u);
+    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(pairs[i].chip, i % 2);
+}
+
+}  // namespace
