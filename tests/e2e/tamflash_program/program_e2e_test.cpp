@@ -1,0 +1,147 @@
+// "-winfo", "-wisp", "-dumpp" and "-markbad" of the real program on bench drives. The bench's
+// audit (blocks erased and pages programmed since `drivesim mark`) proves what each touched.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+struct Audit {
+    std::set<int> erasedBlocks;
+    std::set<int> programmedPages;
+};
+
+class ProgramBench : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("tamflash-program-" + std::to_string(std::random_device{}()));
+        bench_ = root_ / "bench";
+        work_ = root_ / "work";
+        fs::create_directories(work_);
+        ASSERT_EQ(Drivesim("init " + bench_.string()), 0);
+        ASSERT_EQ(Drivesim("add " + bench_.string() + " F"), 0);  // slc2k: 64 pages of 2 KiB per block
+        ASSERT_EQ(Drivesim("images " + work_.string()), 0);
+        fs::copy_file(fs::path(EXAMPLES_DIR) / "flash_S.dat", work_ / "flash_S.dat");
+        fs::copy_file(fs::path(EXAMPLES_DIR) / "Card_S.dat", work_ / "Card_S.dat");
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    static int Drivesim(const std::string& args) {
+        return std::system((std::string(DRIVESIM_PATH) + " " + args + " > /dev/null 2>&1").c_str());
+    }
+    std::string Run(const std::string& command) {
+        const fs::path out = root_ / "out.txt";
+        std::system((command + " > '" + out.string() + "' 2>&1").c_str());
+        std::ifstream in(out);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::string Tamflash(const std::string& args, const std::string& answer = "") {
+        std::ofstream(root_ / "in.txt") << answer;
+        return Run("cd '" + work_.string() + "' && DRIVESIM_BENCH='" + bench_.string() + "' '" +
+                   TAMFLASH_PATH + "' " + args + " < '" + (root_ / "in.txt").string() + "'");
+    }
+    void Mark() { ASSERT_EQ(Drivesim("mark " + bench_.string() + " F"), 0); }
+    Audit ReadAudit() {
+        const auto shown =
+            nlohmann::json::parse(Run(std::string(DRIVESIM_PATH) + " show " + bench_.string() + " F --json"));
+        const auto& audit = shown["drives"][0]["audit"];
+        Audit a;
+        for (int b : audit["erasedBlocks"]) a.erasedBlocks.insert(b);
+        for (int p : audit["programmedPages"]) a.programmedPages.insert(p);
+        return a;
+    }
+
+    fs::path root_, bench_, work_;
+};
+
+constexpr int kPagesPerBlock = 64;
+
+bool WithinBlocks(const Audit& a, int first, int last) {
+    for (int b : a.erasedBlocks) {
+        if (b < first || b > last)
+            return false;
+    }
+    for (int p : a.programmedPages) {
+        if (p / kPagesPerBlock < first || p / kPagesPerBlock > last)
+            return false;
+    }
+    return true;
+}
+
+TEST_F(ProgramBench, WinfoWithBlockNumbersTouchesOnlyThoseBlocks) {
+    Mark();
+    EXPECT_THAT(Tamflash("f: -winfo 20 21"), HasSubstr("SUCCESS TurnOnISP2"));
+    const Audit a = ReadAudit();
+    EXPECT_FALSE(a.programmedPages.empty());
+    EXPECT_TRUE(WithinBlocks(a, 0x20, 0x21));
+}
+
+TEST_F(ProgramBench, WispRewritesOnlyTheFirmwareOfAProgrammedDrive) {
+    ASSERT_THAT(Tamflash("f: -winfo"), HasSubstr("SUCCESS TurnOnISP2"));
+    Mark();
+    const std::string out = Tamflash("f: -wisp");
+    EXPECT_THAT(out, HasSubstr("SUCCESS wisp"));
+    EXPECT_THAT(out, HasSubstr("SUCCESS TurnOnISP2"));
+    const Audit a = ReadAudit();
+    EXPECT_TRUE(a.erasedBlocks.count(1));
+    EXPECT_TRUE(WithinBlocks(a, 1, 1)) << "the information block at block 0 stays as written";
+    EXPECT_THAT(Tamflash("f: -rinfo", "N"), HasSubstr("DemoFlashDisk"));
+}
+
+TEST_F(ProgramBench, AGrownBadBlockMovesTheWriteToTheNextBlocks) {
+    ASSERT_EQ(Drivesim("fault " + bench_.string() + " F --erase-fail 1"), 0);
+    Mark();
+    const std::string out = Tamflash("f: -winfo");
+    EXPECT_THAT(out, HasSubstr("Error PHYErase A(40)"));
+    EXPECT_THAT(out, HasSubstr("SUCCESS TurnOnISP2"));
+    const Audit a = ReadAudit();
+    for (int p : a.programmedPages) {
+        EXPECT_NE(p / kPagesPerBlock, 1) << "nothing is written into the failed block";
+    }
+    EXPECT_THAT(Tamflash("f: -rinfo", "N"), HasSubstr("DemoFlashDisk"));
+}
+
+TEST_F(ProgramBench, DumppRewritesOnlyOnAnUpperCaseY) {
+    for (const char* answer : {"N", "y", ""}) {
+        Mark();
+        EXPECT_THAT(Tamflash("f: -dumpp 100 1 1", answer), HasSubstr("(Y/N)?"));
+        const Audit a = ReadAudit();
+        EXPECT_TRUE(a.erasedBlocks.empty()) << "answer '" << answer << "'";
+        EXPECT_TRUE(a.programmedPages.empty()) << "answer '" << answer << "'";
+    }
+    Mark();
+    Tamflash("f: -dumpp 100 1 1", "Y");
+    const Audit a = ReadAudit();
+    EXPECT_EQ(a.erasedBlocks, std::set<int>{0x100 / kPagesPerBlock});
+    EXPECT_EQ(a.programmedPages, std::set<int>{0x100});
+}
+
+TEST_F(ProgramBench, MarkbadMarksTheListedBlocks) {
+    std::ofstream(work_ / "bad.txt") << "No. 1 : 3A5\n";
+    Mark();
+    const std::string out = Tamflash("f: -markbad bad.txt");
+    EXPECT_THAT(out, HasSubstr("Markbad Block      3A5"));
+    EXPECT_THAT(out, Not(HasSubstr("Scsi status")));
+    const Audit a = ReadAudit();
+    EXPECT_TRUE(a.erasedBlocks.empty());
+    EXPECT_TRUE(a.programmedPages.empty());
+}
+
+}  // namespace
