@@ -144,4 +144,31 @@ TEST_F(ProgramBench, MarkbadMarksTheListedBlocks) {
     EXPECT_TRUE(a.programmedPages.empty());
 }
 
+// One blank drive of every code-image family: programmed, read back, reprogrammed, read back.
+class ImageFamilies : public ProgramBench, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ImageFamilies, ProgramReadBackAndReprogram) {
+    ASSERT_EQ(Drivesim("remove " + bench_.string() + " F"), 0);
+    ASSERT_EQ(Drivesim("add " + bench_.string() + " F --flash " + GetParam()), 0);
+    EXPECT_THAT(Tamflash("f: -winfo"), HasSubstr("SUCCESS TurnOnISP2"));
+    const std::string first = Tamflash("f: -rinfo", "N");
+    EXPECT_THAT(first, HasSubstr("DemoFlashDisk"));
+    EXPECT_THAT(first, Not(HasSubstr("CIS not find")));
+    EXPECT_THAT(Tamflash("f: -wisp"), HasSubstr("SUCCESS TurnOnISP2"));
+    EXPECT_THAT(Tamflash("f: -rinfo", "N"), HasSubstr("DemoFlashDisk"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, ImageFamilies,
+                         ::testing::Values("slc2k", "small512", "maker07", "sandisk-mlc", "samsung-mlc4k",
+                                           "hynix-mlc", "toshiba-d3", "interleave-k8g", "dual-pair",
+                                           "mlc-loggap"),
+                         [](const auto& param_info) {
+                             std::string name = param_info.param;
+                             for (char& c : name) {
+                                 if (c == '-')
+                                     c = '_';
+                             }
+                             return name;
+                         });
+
 }  // namespace
