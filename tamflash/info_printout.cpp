@@ -4,6 +4,7 @@
 
 #include "devcmd/byte_order.h"
 #include "tamflash/records/firmware_stamp.h"
+#include "tamflash/records/flash_labels.h"
 #include "tamflash/records/info_block_layout.h"
 
 namespace tamflash {
@@ -11,37 +12,12 @@ namespace tamflash {
 namespace {
 
 namespace info = records::info;
+using records::kAddressCycleLabels;
+using records::kDualModeLabels;
+using records::kFlashParaLabels;
+using records::kFlashParaNotes;
+using records::PrintBitLabels;
 namespace stamp = records::stamp;
-
-struct BitLabel {
-    unsigned mask;
-    const char* label;
-};
-
-// Labels of the stored block's DualMode and Flash_para bits (the same texts as the flash
-// parameter printout of the write path).
-constexpr std::array<BitLabel, 4> kDualModeLabels{{
-    {0x01, ",DualMode"},
-    {0x02, ",bFM_X16"},
-    {0x04, ",bInterleaveK8G_en"},
-    {0x08, ",bInterleaveW8G_en"},
-}};
-
-constexpr std::array<BitLabel, 6> kFlashParaLabels{{
-    {0x01, ",BigBlk_CopyBack"},
-    {0x02, ",Disable_DualMode"},
-    {0x04, ",DisableCacheProgram"},
-    {0x10, ",MultiBank"},
-    {0x20, ",M Bank_Cont_Blk"},
-    {0x40, ",M_Bank_SameZone"},
-}};
-
-constexpr const char* kFlashParaNotes =
-    "\nNote(0:BigBlk_CopyBack,1:Disable_DualMode,2:DisableCacheProgram)\n"
-    "Note(4:MultiBank,5:M Bank_Cont_Blk,6:M_Bank_SameZone)\n";
-
-// Address-cycle code (Attribute bits 0-1); code 3 has no label.
-constexpr std::array<const char*, 4> kAddressCycleLabels{",AD3CYC", ",AD4CYC", ",AD5CYC", ""};
 
 constexpr unsigned kMlcBit = 0x10;
 constexpr unsigned kDualModeBit = 0x20;
@@ -57,14 +33,6 @@ constexpr std::size_t kStampHour = stamp::kHour - kStampStart;
 constexpr std::size_t kStampMinute = stamp::kMinute - kStampStart;
 
 constexpr std::uint32_t kSectorsPerMegabyte = 2048;
-
-void PrintBitLabels(devcmd::OutputSink& out, unsigned value, const auto& labels) {
-    for (const BitLabel& l : labels) {
-        if ((value & l.mask) != 0) {
-            out.Write(l.label);
-        }
-    }
-}
 
 void PrintAttributeLabels(devcmd::OutputSink& out, std::uint8_t attribute) {
     if ((attribute & kMlcBit) != 0) {

@@ -7,6 +7,7 @@
 #include "devcmd/commands.h"
 #include "tamflash/media/flash_id.h"
 #include "tamflash/media/isp_loader.h"
+#include "tamflash/records/flash_labels.h"
 #include "tamflash/records/flash_params.h"
 
 namespace tamflash::media {
@@ -21,17 +22,6 @@ constexpr std::size_t kZoneTableMax = 2048 * 2;
 constexpr std::uint8_t kIspEnabledMode = 4;
 constexpr std::uint8_t kPairBit = 0x80;
 
-struct BitLabel {
-    unsigned mask;
-    const char* label;
-};
-constexpr std::array<BitLabel, 4> kDualModeLabels{{
-    {0x01, ",DualMode"},
-    {0x02, ",bFM_X16"},
-    {0x04, ",bInterleaveK8G_en"},
-    {0x08, ",bInterleaveW8G_en"},
-}};
-
 void PrintGeometry(Context& ctx, const records::FlashParams& p) {
     devcmd::OutputSink& out = ctx.out;
     out.Printf("Attribute = %x", p.Attribute());
@@ -45,11 +35,7 @@ void PrintGeometry(Context& ctx, const records::FlashParams& p) {
     out.Printf("maxLogSectors = %x\n", p.maxLogSectors());
     out.Printf(",Toshiba_MLC2= %x\n", p.Toshiba_MLC2());
     out.Printf(",DualMode= %x", p.DualMode());
-    for (const BitLabel& l : kDualModeLabels) {
-        if ((p.DualMode() & l.mask) != 0) {
-            out.Write(l.label);
-        }
-    }
+    records::PrintBitLabels(out, p.DualMode(), records::kDualModeLabels);
 }
 
 struct ZoneCounts {

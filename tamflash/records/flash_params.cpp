@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "tamflash/context.h"
+#include "tamflash/records/flash_labels.h"
 #include "tamflash/records/flash_params.h"
 #include "tamflash/records/info_block_layout.h"
 
@@ -12,44 +13,8 @@ namespace tamflash::records {
 
 namespace {
 
-struct BitLabel {
-    unsigned mask;
-    const char* label;
-};
-
-constexpr std::array<BitLabel, 4> kDualModeLabels{{
-    {0x01, ",DualMode"},
-    {0x02, ",bFM_X16"},
-    {0x04, ",bInterleaveK8G_en"},
-    {0x08, ",bInterleaveW8G_en"},
-}};
-
-constexpr std::array<BitLabel, 6> kFlashParaLabels{{
-    {0x01, ",BigBlk_CopyBack"},
-    {0x02, ",Disable_DualMode"},
-    {0x04, ",DisableCacheProgram"},
-    {0x10, ",MultiBank"},
-    {0x20, ",M Bank_Cont_Blk"},
-    {0x40, ",M_Bank_SameZone"},
-}};
-
-constexpr const char* kFlashParaNotes =
-    "\nNote(0:BigBlk_CopyBack,1:Disable_DualMode,2:DisableCacheProgram)\n"
-    "Note(4:MultiBank,5:M Bank_Cont_Blk,6:M_Bank_SameZone)\n";
-
-// Address-cycle code (Attribute bits 0-1); code 3 prints nothing.
-constexpr std::array<const char*, 4> kAddressCycleLabels{",AD3CYC", ",AD4CYC", ",AD5CYC", ""};
-
 // Toshiba_MLC2 variants, indexed by value; values without a text print nothing.
 constexpr std::array<const char*, 4> kToshibaVariants{"90nn 1G\n", "70nn 1G\n", nullptr, "70nn 2G\n"};
-
-void PrintBitLabels(devcmd::OutputSink& out, unsigned value, const auto& labels) {
-    for (const BitLabel& l : labels) {
-        if ((value & l.mask) != 0) {
-            out.Write(l.label);
-        }
-    }
-}
 
 void PrintAttributeLabels(devcmd::OutputSink& out, std::uint8_t attribute) {
     if ((attribute & 0x10) != 0) {
