@@ -6,6 +6,13 @@
 #include <string>
 #include <string_view>
 
+// The C99 formats (%zx, %llu) everywhere: mingw builds use its standard-conforming printf.
+#if defined(__MINGW32__)
+#define DEVCMD_PRINTF_FORMAT(f, a) __attribute__((format(gnu_printf, f, a)))
+#else
+#define DEVCMD_PRINTF_FORMAT(f, a) __attribute__((format(printf, f, a)))
+#endif
+
 namespace devcmd {
 
 class OutputSink {
@@ -14,7 +21,7 @@ class OutputSink {
     virtual void Write(std::string_view text) = 0;
     virtual void Flush() {}
     // printf-style formatting into the sink.
-    void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void Printf(const char* format, ...) DEVCMD_PRINTF_FORMAT(2, 3);
     void VPrintf(const char* format, std::va_list args);
 };
 
