@@ -3,62 +3,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
+
+#include "tests/e2e/bench_session.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-class FlowBench : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() / ("tamflash-flow-" + std::to_string(std::random_device{}()));
-        bench_ = root_ / "bench";
-        work_ = root_ / "work";
-        fs::create_directories(work_);
-        ASSERT_EQ(Drivesim("init " + bench_.string()), 0);
-        ASSERT_EQ(Drivesim("add " + bench_.string() + " F --model R715"), 0);
-        ASSERT_EQ(Drivesim("images " + work_.string()), 0);
-        fs::copy_file(fs::path(EXAMPLES_DIR) / "flash_S.dat", work_ / "flash_S.dat");
-        fs::copy_file(fs::path(EXAMPLES_DIR) / "Card_S.dat", work_ / "Card_S.dat");
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-
-    static int Drivesim(const std::string& args) {
-        return std::system((std::string(DRIVESIM_PATH) + " " + args + " > /dev/null 2>&1").c_str());
-    }
-
-    std::string Capture(const std::string& program, const std::string& args, const std::string& input = "") {
-        const fs::path out = root_ / "out.txt";
-        const fs::path in = root_ / "in.txt";
-        std::ofstream(in) << input;
-        const std::string command = "cd '" + work_.string() + "' && DRIVESIM_BENCH='" + bench_.string() +
-                                    "' '" + program + "' " + args + " > '" + out.string() + "' 2>&1 < '" +
-                                    in.string() + "'";
-        status_ = std::system(command.c_str());
-        std::ifstream result(out);
-        std::stringstream text;
-        text << result.rdbuf();
-        return text.str();
-    }
-    std::string Tamflash(const std::string& args, const std::string& input = "") {
-        return Capture(TAMFLASH_PATH, args, input);
-    }
-
-    fs::path root_, bench_, work_;
-    int status_ = 0;
-};
+using FlowBench = e2e::BenchSession;
 
 TEST_F(FlowBench, StartUpIdentifiesTheGenerationAndPollsReadiness) {
     const std::string out = Tamflash("f: -rc");

@@ -3,18 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <set>
-#include <sstream>
 #include <string>
+
+#include "tests/e2e/bench_session.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -23,40 +20,8 @@ struct Audit {
     std::set<int> programmedPages;
 };
 
-class ProgramBench : public ::testing::Test {
+class ProgramBench : public e2e::BenchSession {
   protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() / ("tamflash-program-" + std::to_string(std::random_device{}()));
-        bench_ = root_ / "bench";
-        work_ = root_ / "work";
-        fs::create_directories(work_);
-        ASSERT_EQ(Drivesim("init " + bench_.string()), 0);
-        ASSERT_EQ(Drivesim("add " + bench_.string() + " F"), 0);  // slc2k: 64 pages of 2 KiB per block
-        ASSERT_EQ(Drivesim("images " + work_.string()), 0);
-        fs::copy_file(fs::path(EXAMPLES_DIR) / "flash_S.dat", work_ / "flash_S.dat");
-        fs::copy_file(fs::path(EXAMPLES_DIR) / "Card_S.dat", work_ / "Card_S.dat");
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-
-    static int Drivesim(const std::string& args) {
-        return std::system((std::string(DRIVESIM_PATH) + " " + args + " > /dev/null 2>&1").c_str());
-    }
-    std::string Run(const std::string& command) {
-        const fs::path out = root_ / "out.txt";
-        std::system((command + " > '" + out.string() + "' 2>&1").c_str());
-        std::ifstream in(out);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    std::string Tamflash(const std::string& args, const std::string& answer = "") {
-        std::ofstream(root_ / "in.txt") << answer;
-        return Run("cd '" + work_.string() + "' && DRIVESIM_BENCH='" + bench_.string() + "' '" +
-                   TAMFLASH_PATH + "' " + args + " < '" + (root_ / "in.txt").string() + "'");
-    }
     void Mark() { ASSERT_EQ(Drivesim("mark " + bench_.string() + " F"), 0); }
     Audit ReadAudit() {
         const auto shown =
@@ -67,8 +32,6 @@ class ProgramBench : public ::testing::Test {
         for (int p : audit["programmedPages"]) a.programmedPages.insert(p);
         return a;
     }
-
-    fs::path root_, bench_, work_;
 };
 
 constexpr int kPagesPerBlock = 64;
