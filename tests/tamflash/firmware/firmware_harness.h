@@ -17,24 +17,14 @@
 #include "platform/clock.h"
 #include "tamflash/context.h"
 #include "tamflash/records/info_block_layout.h"
+#include "tests/support/console_doubles.h"
 #include "tests/support/fake_volume.h"
 #include "tests/tamflash/firmware/fake_nand_drive.h"
 
 namespace firmwaretest {
 
-class ScriptedInput : public tamflash::InputSource {
-  public:
-    std::string text;
-    std::size_t next = 0;
-    int ReadChar() override { return next < text.size() ? static_cast<unsigned char>(text[next++]) : -1; }
-};
-
-class StillClock : public platform::Clock {
-  public:
-    std::uint32_t TickMs() override { return 0; }
-    std::time_t Now() override { return 0; }
-    void SleepMs(std::uint32_t) override {}
-};
+using ScriptedInput = testsupport::ScriptedInput;
+using StillClock = testsupport::StillClock;
 
 // The code of a test image: every byte tells its offset apart from its neighbours'.
 inline std::vector<std::uint8_t> TestImage(std::size_t size) {

@@ -19,21 +19,13 @@
 #include "devcmd/output.h"
 #include "platform/clock.h"
 #include "tamflash/context.h"
+#include "tests/support/console_doubles.h"
 #include "tests/support/fake_volume.h"
 
 namespace mediatest {
 
-class NoInput : public tamflash::InputSource {
-  public:
-    int ReadChar() override { return -1; }
-};
-
-class StillClock : public platform::Clock {
-  public:
-    std::uint32_t TickMs() override { return 0; }
-    std::time_t Now() override { return 0; }
-    void SleepMs(std::uint32_t) override {}
-};
+using NoInput = testsupport::ScriptedInput;
+using StillClock = testsupport::StillClock;
 
 struct Geometry {
     std::uint8_t model = 0x31;

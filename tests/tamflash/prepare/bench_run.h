@@ -17,22 +17,12 @@
 #include "sim/faults.h"
 #include "sim/image_files.h"
 #include "tamflash/run.h"
+#include "tests/support/console_doubles.h"
 
 namespace benchtest {
 
-class TypedInput : public tamflash::InputSource {
-  public:
-    std::string text;
-    std::size_t next = 0;
-    int ReadChar() override { return next < text.size() ? static_cast<unsigned char>(text[next++]) : -1; }
-};
-
-class StillClock : public platform::Clock {
-  public:
-    std::uint32_t TickMs() override { return 0; }
-    std::time_t Now() override { return 0; }
-    void SleepMs(std::uint32_t) override {}
-};
+using TypedInput = testsupport::ScriptedInput;
+using StillClock = testsupport::StillClock;
 
 class BenchRun : public ::testing::Test {
   protected:

@@ -7,21 +7,13 @@
 #include "devcmd/output.h"
 #include "platform/clock.h"
 #include "tamflash/context.h"
+#include "tests/support/console_doubles.h"
 #include "tests/support/fake_volume.h"
 
 namespace recordstest {
 
-class NoInput : public tamflash::InputSource {
-  public:
-    int ReadChar() override { return -1; }
-};
-
-class FixedClock : public platform::Clock {
-  public:
-    std::uint32_t TickMs() override { return 0; }
-    std::time_t Now() override { return 0; }
-    void SleepMs(std::uint32_t) override {}
-};
+using NoInput = testsupport::ScriptedInput;
+using FixedClock = testsupport::StillClock;
 
 struct TestContext {
     devcmd::StringSink out;

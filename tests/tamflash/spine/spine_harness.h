@@ -10,27 +10,13 @@
 
 #include "devcmd/output.h"
 #include "tamflash/run.h"
+#include "tests/support/console_doubles.h"
 #include "tests/support/fake_volume.h"
 
 namespace spinetest {
 
-class ScriptedInput : public tamflash::InputSource {
-  public:
-    explicit ScriptedInput(std::string text = {}) : text_(std::move(text)) {}
-    int ReadChar() override { return next_ < text_.size() ? static_cast<unsigned char>(text_[next_++]) : -1; }
-    std::size_t Consumed() const { return next_; }
-
-  private:
-    std::string text_;
-    std::size_t next_ = 0;
-};
-
-class StillClock : public platform::Clock {
-  public:
-    std::uint32_t TickMs() override { return 0; }
-    std::time_t Now() override { return 0; }
-    void SleepMs(std::uint32_t) override {}
-};
+using ScriptedInput = testsupport::ScriptedInput;
+using StillClock = testsupport::StillClock;
 
 // The INQUIRY reply of a drive: vendor, product, version strings and the two generation bytes.
 inline std::vector<std::uint8_t> InquiryReply(char byte43, char byte45) {
