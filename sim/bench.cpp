@@ -195,8 +195,14 @@ bool SaveBench(const std::filesystem::path& bench, const BenchDescription& d, st
 }
 
 std::unique_ptr<Drive> OpenBenchDrive(const std::filesystem::path& bench, const BenchDriveEntry& entry,
-                                      const devcmd::DeviceSettings& settings, std::string& error) {
-    return Drive::InDirectory(bench / entry.dir, entry.config, settings, error);
+                                      std::string& error) {
+    DriveConfig config = entry.config;
+    const std::filesystem::path keys = bench / entry.dir / kDriveKeysFile;
+    std::error_code ec;
+    if (std::filesystem::exists(keys, ec) && !LoadDriveKeysFile(keys, config.keys, error)) {
+        return nullptr;
+    }
+    return Drive::InDirectory(bench / entry.dir, config, error);
 }
 
 std::filesystem::path DriveLockPath(const std::filesystem::path& bench, const BenchDriveEntry& entry) {

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "devcmd/device_settings.h"
 #include "sim/drive.h"
 #include "sim/drive_config.h"
 
@@ -55,9 +54,9 @@ bool InitBench(const std::filesystem::path& bench, std::string& error);
 std::optional<BenchDescription> LoadBench(const std::filesystem::path& bench, std::string& error);
 bool SaveBench(const std::filesystem::path& bench, const BenchDescription& d, std::string& error);
 
-// Opens the state of a drive of the bench.
+// Opens the state of a drive of the bench, with the keys kept in its directory.
 std::unique_ptr<Drive> OpenBenchDrive(const std::filesystem::path& bench, const BenchDriveEntry& entry,
-                                      const devcmd::DeviceSettings& settings, std::string& error);
+                                      std::string& error);
 std::filesystem::path DriveLockPath(const std::filesystem::path& bench, const BenchDriveEntry& entry);
 
 }  // namespace sim

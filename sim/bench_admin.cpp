@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "devcmd/device_settings.h"
 #include "sim/bench.h"
 #include "sim/flash_profile.h"
 #include "sim/machine/machine_hooks.h"
@@ -93,8 +92,15 @@ bool AddBenchDrive(const std::filesystem::path& bench, const AddDriveRequest& re
             break;
         }
     }
-    if (!OpenBenchDrive(bench, entry, devcmd::DefaultDeviceSettings(), error)) {
-        std::filesystem::remove_all(bench / entry.dir);
+    // The keys go into the new directory before anything opens the drive.
+    std::error_code ec;
+    std::filesystem::create_directories(bench / entry.dir, ec);
+    if (ec || !SaveDriveKeysFile(bench / entry.dir / kDriveKeysFile, request.config.keys, error) ||
+        !OpenBenchDrive(bench, entry, error)) {
+        if (ec) {
+            error = (bench / entry.dir).string() + ": " + ec.message();
+        }
+        std::filesystem::remove_all(bench / entry.dir, ec);
         return false;
     }
     description->drives.push_back(entry);

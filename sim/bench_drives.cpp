@@ -1,6 +1,5 @@
 #include "sim/bench_drives.h"
 
-#include "devcmd/device_settings.h"
 #include "sim/bench.h"
 #include "sim/machine/machine_model.h"
 
@@ -40,7 +39,7 @@ bool SetDrivePlugged(const std::filesystem::path& bench, char letter, bool plugg
         return false;
     }
     FileLock lock(DriveLockPath(bench, *entry));
-    auto drive = OpenBenchDrive(bench, *entry, devcmd::DefaultDeviceSettings(), error);
+    auto drive = OpenBenchDrive(bench, *entry, error);
     if (!drive) {
         return false;
     }

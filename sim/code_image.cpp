@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "devcmd/byte_order.h"
-#include "tamflash/records/firmware_stamp.h"
+#include "sim/image_stamp.h"
 
 namespace sim {
 
@@ -92,9 +92,8 @@ std::vector<std::uint8_t> BuildCodeImage(std::string_view imageName) {
     std::copy(boot.begin(), boot.end(), image.begin() + kBootSectionOffset);
 
     // The stamp the offline checksum utility writes: two sums, the name and the build date.
-    namespace stamp = tamflash::records::stamp;
-    stamp::StampImage(std::span<std::uint8_t, stamp::kImageSize>(image.data(), stamp::kImageSize), imageName,
-                      stamp::StampDate{2026, 1, 15, 18, 30});
+    StampCodeImage(std::span<std::uint8_t, kStampedImageSize>(image.data(), kStampedImageSize),
+                   StampFields{std::string(imageName), 2026, 1, 15, 18, 30});
     return image;
 }
 

@@ -34,7 +34,7 @@ std::array<std::uint8_t, kSectionSize> BuildSection(SectionKind kind, std::strin
 std::optional<SectionInfo> RecognizeSection(std::span<const std::uint8_t> section);
 
 // A firmware / code image of 64 KiB for the named file: the ROM copy, the firmware with its two
-// sections, the console tool's two stamp checksums and its build stamp.
+// sections, the build stamp (sim/image_stamp.h).
 std::vector<std::uint8_t> BuildCodeImage(std::string_view imageName);
 std::vector<std::uint8_t> BuildNorServiceImage();    // "W_NOR.bin", 4 KiB
 std::uint8_t CodeMemoryByte(std::uint32_t address);  // the controller's code memory (ROM)

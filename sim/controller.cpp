@@ -113,7 +113,6 @@ std::string_view CommandName(std::span<const std::uint8_t> cdb) {
 Controller::Controller(ControllerParts parts)
     : config_(*parts.config),
       profile_(*parts.profile),
-      settings_(*parts.settings),
       nand_(*parts.nand),
       mem_(*parts.memory),
       media_(*parts.media),

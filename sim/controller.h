@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "devcmd/device_settings.h"
 #include "sim/code_image.h"
 #include "sim/controller_state.h"
 #include "sim/drive_config.h"
@@ -22,7 +21,6 @@ namespace sim {
 struct ControllerParts {
     const DriveConfig* config = nullptr;
     const FlashProfile* profile = nullptr;
-    const devcmd::DeviceSettings* settings = nullptr;
     Nand* nand = nullptr;
     ControllerMemory* memory = nullptr;
     MediaRecord* media = nullptr;
@@ -112,7 +110,6 @@ class Controller {
 
     const DriveConfig& config_;
     const FlashProfile& profile_;
-    const devcmd::DeviceSettings& settings_;
     Nand& nand_;
     ControllerMemory& mem_;
     MediaRecord& media_;

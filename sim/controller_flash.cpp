@@ -154,7 +154,7 @@ Response Controller::WritePhySectors(const Request& r) {
     const auto& c = r.cdb;
     const std::array<std::uint8_t, 2> key = {c.size() > 1 ? c[1] : std::uint8_t{0},
                                              c.size() > 9 ? c[9] : std::uint8_t{0}};
-    if (key != settings_.writeKeyMaker07 && key != settings_.writeKeyOther) {
+    if (key != config_.keys.writeKeyMaker07 && key != config_.keys.writeKeyOther) {
         return Response::Check(SenseKey::DataProtect, kAscWriteProtected);
     }
     const std::uint32_t address = CdbBe32(c, 2);

@@ -7,8 +7,8 @@
 
 #include "devcmd/byte_order.h"
 #include "sim/controller.h"
+#include "sim/login_check.h"
 #include "sim/xdata_map.h"
-#include "tamflash/records/login_response.h"
 
 namespace sim {
 
@@ -68,7 +68,7 @@ Response Controller::VendorWriteTest(const Request& r) {
     const auto& c = r.cdb;
     const std::array<std::uint8_t, 2> key = {c.size() > 1 ? c[1] : std::uint8_t{0},
                                              c.size() > 9 ? c[9] : std::uint8_t{0}};
-    if (key != settings_.writeKeyMaker07 && key != std::array<std::uint8_t, 2>{0, 0}) {
+    if (key != config_.keys.writeKeyMaker07 && key != std::array<std::uint8_t, 2>{0, 0}) {
         return Response::Check(SenseKey::DataProtect, kAscWriteProtected);
     }
     if (mem_.writeProtect != 0) {
@@ -86,24 +86,22 @@ Response Controller::VendorWriteTest(const Request& r) {
 }
 
 void Controller::OnChallengeWritten() {
-    // The challenge's last byte checks the other 511; a good challenge gets a code index.
-    const std::uint8_t* challenge = X(xdata::kLoginChallenge);
-    std::uint32_t sum = settings_.loginCheckAddend;
-    for (int i = 0; i < 511; ++i) {
-        sum += challenge[i];
-    }
-    mem_.challengeValid = static_cast<std::uint8_t>(challenge[511] == static_cast<std::uint8_t>(sum));
+    // The challenge's last byte checks the other 511 with the drive's addend; a challenge from a
+    // program with another addend is remembered as refused.
+    const std::span<const std::uint8_t, kChallengeAreaSize> area(X(xdata::kLoginChallenge),
+                                                                 kChallengeAreaSize);
+    mem_.challengeValid = ChallengeCheckByteValid(area, config_.keys) ? kChallengeGood : kChallengeRefused;
     mem_.codeIndexSeed = static_cast<std::uint8_t>(mem_.codeIndexSeed * 5 + 0x3B);
     *X(xdata::kLoginChallenge + xdata::kLoginCodeIndexOffset) = mem_.codeIndexSeed;
 }
 
 std::array<std::uint8_t, 22> Controller::ExpectedLoginResponse() const {
-    // The firmware computes the same answer as the application, from the same shared constants.
+    // The firmware's own answer, from the drive's keys.
     const std::uint8_t* challenge = &mem_.xdata[xdata::kLoginChallenge];
     const std::uint8_t index = mem_.xdata[xdata::kLoginChallenge + xdata::kLoginCodeIndexOffset];
-    return tamflash::records::ComputeLoginResponse(
-        std::span<const std::uint8_t, devcmd::kLoginChallengeBytes>(challenge, devcmd::kLoginChallengeBytes),
-        index, settings_);
+    return ExpectedLoginAnswer(
+        std::span<const std::uint8_t, kLoginChallengeSize>(challenge, kLoginChallengeSize), index,
+        config_.keys);
 }
 
 Response Controller::Login(const Request& r) {
@@ -113,16 +111,17 @@ Response Controller::Login(const Request& r) {
             mem_.loggedIn = 0;
             return Response::Good();
         case 1: {
-            if (mem_.challengeValid == 0) {
+            if (mem_.challengeValid == kChallengeNone) {
                 mem_.loggedIn = 1;  // a plain login without the code exchange
                 return Response::Good();
             }
             const auto expected = ExpectedLoginResponse();
-            const bool match = std::equal(expected.begin(), expected.end(), X(xdata::kLoginResponse));
+            const bool match = mem_.challengeValid == kChallengeGood &&
+                               std::equal(expected.begin(), expected.end(), X(xdata::kLoginResponse));
             std::memcpy(X(xdata::kLoginDecoded), expected.data(), expected.size());
             *X(xdata::kLoginDecoded + xdata::kLoginOutcomeOffset) = match ? 0 : 1;
             mem_.loggedIn = match ? 1 : 0;
-            mem_.challengeValid = 0;
+            mem_.challengeValid = kChallengeNone;
             return Response::Good();
         }
         case 2: {
@@ -130,7 +129,7 @@ Response Controller::Login(const Request& r) {
             const auto expected = ExpectedLoginResponse();
             for (std::uint32_t i = 0; i < 256; ++i) {
                 *X(xdata::kLoginEncryptFw + i) =
-                    static_cast<std::uint8_t>(expected[i % expected.size()] ^ settings_.loginTable[i]);
+                    static_cast<std::uint8_t>(expected[i % expected.size()] ^ config_.keys.loginTable[i]);
             }
             return Response::Good();
         }

@@ -5,19 +5,18 @@
 
 #include "devcmd/byte_order.h"
 #include "sim/controller.h"
+#include "sim/device_blocks.h"
 #include "sim/xdata_map.h"
-#include "tamflash/records/info_block.h"
 
 namespace sim {
 
 namespace {
 
-constexpr char kSignature[8] = {'C', 'o', 'd', 'e', 'M', 'a', 'r', 'k'};
 constexpr std::uint32_t kMaxInfoPage = 0x8000;  // the search stops past this compact page
-constexpr std::size_t kInfoInquiry = 0x80;      // INQUIRY bytes 0-35 stored in the block
-constexpr std::size_t kStandardInquiry = 36;
-constexpr std::size_t kInfoFlashTiming = 0x10;
-constexpr std::size_t kInfoVoltage = 0x1A;
+constexpr std::size_t kStandardInquiry = blocks::info::kInquirySize;
+constexpr std::size_t kInfoInquiry = blocks::info::kInquiry;
+constexpr std::size_t kInfoFlashTiming = blocks::info::kFlashTiming;
+constexpr std::size_t kInfoVoltage = blocks::info::kVoltageCTRL;
 
 constexpr std::uint8_t kDefaultFlashTiming = 0x44;
 constexpr std::uint8_t kDefaultVoltage = 0x22;
@@ -54,8 +53,7 @@ std::uint8_t ModelByte(ControllerModel m) {
 }  // namespace
 
 bool IsValidInformationBlock(std::span<const std::uint8_t> block) {
-    return block.size() >= 512 && std::memcmp(block.data(), kSignature, sizeof kSignature) == 0 &&
-           tamflash::records::InfoBlockChecksumsValid(block.data());
+    return blocks::InfoBlockValid(block);
 }
 
 std::uint16_t Controller::FindInformationBlock(std::vector<std::uint8_t>& block) const {

@@ -9,13 +9,19 @@ namespace sim {
 inline constexpr std::uint32_t kStateMagic = 0x52544646;  // "RTFF"
 inline constexpr std::uint32_t kStateVersion = 1;
 
+// What waits at XDATA 0x8E00 for the next Login(1): nothing (a plain login), a challenge with a
+// good check byte, or one with a bad check byte (the login fails).
+inline constexpr std::uint8_t kChallengeNone = 0;
+inline constexpr std::uint8_t kChallengeGood = 1;
+inline constexpr std::uint8_t kChallengeRefused = 2;
+
 struct ControllerMemory {
     std::uint32_t magic;
     std::uint32_t version;
     std::uint8_t poweredUp;  // 0: a cold start runs before the next request
     std::uint8_t ispMode;    // code RAM writable (after TurnOffISP or PrepareCodeLoad)
     std::uint8_t loggedIn;
-    std::uint8_t challengeValid;  // a challenge with a good check byte waits at 0x8E00
+    std::uint8_t challengeValid;  // kChallengeNone, kChallengeGood or kChallengeRefused
     std::uint8_t writeProtect;
     std::uint8_t hideAutoRun;
     std::uint8_t codeIndexSeed;

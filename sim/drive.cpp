@@ -12,25 +12,23 @@ Drive::~Drive() {
     }
 }
 
-std::unique_ptr<Drive> Drive::InMemory(const DriveConfig& config, const devcmd::DeviceSettings& settings,
-                                       std::string& error) {
-    return Build({}, true, config, settings, error);
+std::unique_ptr<Drive> Drive::InMemory(const DriveConfig& config, std::string& error) {
+    return Build({}, true, config, error);
 }
 
 std::unique_ptr<Drive> Drive::InDirectory(const std::filesystem::path& dir, const DriveConfig& config,
-                                          const devcmd::DeviceSettings& settings, std::string& error) {
+                                          std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {
         error = dir.string() + ": " + ec.message();
         return nullptr;
     }
-    return Build(dir, false, config, settings, error);
+    return Build(dir, false, config, error);
 }
 
 std::unique_ptr<Drive> Drive::Build(const std::filesystem::path& dir, bool inMemory,
-                                    const DriveConfig& config, const devcmd::DeviceSettings& settings,
-                                    std::string& error) {
+                                    const DriveConfig& config, std::string& error) {
     const FlashProfile* profile = FindFlashProfile(config.flashProfile);
     if (profile == nullptr) {
         error = "unknown flash profile '" + config.flashProfile + "' (see: drivesim profiles)";
@@ -68,7 +66,6 @@ std::unique_ptr<Drive> Drive::Build(const std::filesystem::path& dir, bool inMem
     ControllerParts parts;
     parts.config = &drive->config_;
     parts.profile = profile;
-    parts.settings = &settings;
     parts.nand = drive->nand_.get();
     parts.memory = drive->memory_ != nullptr ? &drive->Memory() : nullptr;
     parts.media = drive->media_ != nullptr ? &drive->Media() : nullptr;

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "devcmd/device_settings.h"
 #include "sim/controller.h"
 #include "sim/drive_config.h"
 #include "sim/mapped_region.h"
@@ -17,11 +16,10 @@ namespace sim {
 class Drive {
   public:
     // A drive that lives in this process only. Null (with `error`) for an unknown profile.
-    static std::unique_ptr<Drive> InMemory(const DriveConfig& config, const devcmd::DeviceSettings& settings,
-                                           std::string& error);
+    static std::unique_ptr<Drive> InMemory(const DriveConfig& config, std::string& error);
     // A drive kept in `dir` (created when missing).
     static std::unique_ptr<Drive> InDirectory(const std::filesystem::path& dir, const DriveConfig& config,
-                                              const devcmd::DeviceSettings& settings, std::string& error);
+                                              std::string& error);
 
     ~Drive();
     Drive(const Drive&) = delete;
@@ -42,8 +40,7 @@ class Drive {
   private:
     Drive() = default;
     static std::unique_ptr<Drive> Build(const std::filesystem::path& dir, bool inMemory,
-                                        const DriveConfig& config, const devcmd::DeviceSettings& settings,
-                                        std::string& error);
+                                        const DriveConfig& config, std::string& error);
 
     DriveConfig config_;
     const FlashProfile* profile_ = nullptr;

@@ -1,11 +1,14 @@
 #pragma once
 // What a simulated drive is made of: the controller model, the flash part, the units it shows,
-// its card slots and NOR flash.
+// its card slots and NOR flash,
+// and the keys its firmware holds.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "sim/drive_keys.h"
 
 namespace sim {
 
@@ -25,6 +28,7 @@ struct DriveConfig {
     bool nor = false;                        // a serial NOR flash is fitted
     std::vector<std::uint32_t> factoryBadBlocks;
     std::uint8_t deviceTag = 0x01;  // what ViewerStatusFD02 answers on every unit
+    DriveKeys keys = FactoryDriveKeys();
 
     // Units: disk units first, then one extra unit per card slot.
     std::uint8_t UnitCount() const { return static_cast<std::uint8_t>(diskUnits + cardSectors.size()); }

@@ -5,37 +5,18 @@
 #include <sstream>
 
 #include "devcmd/byte_order.h"
-#include "devcmd/output.h"
-#include "platform/clock.h"
 #include "sim/code_image.h"
+#include "sim/device_blocks.h"
 #include "sim/image_names.h"
-#include "tamflash/context.h"
-#include "tamflash/records/card_info.h"
-#include "tamflash/records/flash_params.h"
-#include "tamflash/records/flash_settings.h"
-#include "tamflash/records/info_block.h"
+#include "sim/mp_info_block.h"
+#include "sim/mp_settings.h"
 
 namespace sim {
 
 namespace {
 
-constexpr std::size_t kCodeBankOffset = 0xB0;
-constexpr std::size_t kCodeBank1Offset = 0x1CE;
 constexpr std::uint32_t kFirmwareStart = 0x4000;
 constexpr std::uint32_t kPiece = 0x1000;
-constexpr std::uint32_t kProductionRecordSector = 3;
-
-class NoInput : public tamflash::InputSource {
-  public:
-    int ReadChar() override { return -1; }
-};
-
-class FixedClock : public platform::Clock {
-  public:
-    std::uint32_t TickMs() override { return 0; }
-    std::time_t Now() override { return 0; }
-    void SleepMs(std::uint32_t) override {}
-};
 
 bool ParseByteNumber(const std::string& text, int base, std::uint32_t limit, std::uint32_t& out) {
     try {
@@ -120,27 +101,18 @@ bool RunMassProduction(Drive& drive, const MassProductionInput& input, MassProdu
                        std::string& error) {
     const FlashProfile& p = drive.Profile();
     Nand& nand = drive.Flash();
-    devcmd::StringSink sink;
-    NoInput noInput;
-    FixedClock clock;
-    auto ctx = std::make_unique<tamflash::Context>(sink, noInput, clock);
-    ctx->dev.sectorSize = p.sectorSize;
-    ctx->dev.bMaker07 = p.chipId[0] == 0x07;
-    ctx->Reallocate(ctx->WriteBuffer, 0x10000);
+    const bool maker07 = p.chipId[0] == 0x07;
 
     // Settings, then the flash parameters merged as the preparation does.
-    std::istringstream settings(input.settingsText);
-    tamflash::records::ParseFlashSettings(*ctx, settings);
-    auto params = EncodeFlashParams(p, 0);
-    tamflash::records::ApplyFlashParams(*ctx, params.data());
+    ProductionSettings settings = ReadProductionSettings(input.settingsText);
+    const std::uint32_t codeAddr = MergeFlashRecord(settings, p, maker07, 0);
     const std::uint32_t maxLog = p.maxLogSectors;
-    const std::uint32_t codeAddr = ctx->dev.bMaker07 ? maxLog * 1024 : 0;
-    const bool interleave = ctx->overrides.InterleaveK8G == 1 || ctx->overrides.InterleaveW8G == 1;
+    const bool interleave = settings.overrides.InterleaveK8G == 1 || settings.overrides.InterleaveW8G == 1;
     result.firmwareImage = FirmwareImageName(p, interleave);
     const auto image = BuildCodeImage(result.firmwareImage);
 
     // The firmware from image offset 0x4000 into the blocks after the information block,
-    // erasing each block as it is reached; the code bank tables take each piece's address.
+    // erasing each block as it is reached; the code bank tables take each piece's page.
     const std::uint32_t maxSb = p.maxPhySectors - 1u;
     const std::uint32_t chunk = std::min<std::uint32_t>(p.sectorSize, kPiece);
     std::uint64_t address = codeAddr + maxLog;
@@ -157,9 +129,9 @@ bool RunMassProduction(Drive& drive, const MassProductionInput& input, MassProdu
         ProgramSector(nand, address, std::span(image).subspan(pos, chunk));
         if (pos % kPiece == 0) {
             const auto phy = static_cast<std::uint16_t>(at->block * p.maxPhySectors + at->sector);
-            const std::size_t entry = pos < 0x10000 ? kCodeBankOffset + 2 * (pos / kPiece - 4)
-                                                    : kCodeBank1Offset + 2 * (pos / kPiece - 16);
-            devcmd::PutBe16(&ctx->InfoBlock[entry], phy);
+            const std::size_t entry = pos < 0x10000 ? blocks::info::kCodeBank + 2 * (pos / kPiece - 4)
+                                                    : blocks::info::kCodeBank1 + 2 * (pos / kPiece - 16);
+            devcmd::PutBe16(&settings.info[entry], phy);
         }
         ++address;
         if (maxLog != p.maxPhySectors && (address & maxSb) == 0) {
@@ -167,30 +139,38 @@ bool RunMassProduction(Drive& drive, const MassProductionInput& input, MassProdu
         }
     }
     result.codeAddr = codeAddr;
-    result.codeBank0 = devcmd::Be16(&ctx->InfoBlock[kCodeBankOffset]);
+    result.codeBank0 = devcmd::Be16(&settings.info[blocks::info::kCodeBank]);
 
     // The information block with its zone sector, placed as the write path places it.
-    const auto info = tamflash::records::BuildInfoBlockImage(ctx->InfoBlock, ctx->ZoneBLKNUM, codeAddr);
-    if (!info) {
-        error = "the settings give no usable Flash_4DSFactor for the information block";
+    if (!FinishInfoBlock(settings, codeAddr, error)) {
         return false;
     }
-    const auto bytes = std::span(info->bytes);
+    if (input.badChecksumQuarter >= 0 && input.badChecksumQuarter < 4) {
+        // A block the firmware must refuse: one quarter's checksum word off by one.
+        const std::size_t at =
+            static_cast<std::size_t>(input.badChecksumQuarter + 1) * blocks::kQuarterSize - 1;
+        settings.info[at] = static_cast<std::uint8_t>(settings.info[at] + 1);
+    }
+    std::vector<std::uint8_t> zoneSector(blocks::kBlockSize, 0);
+    std::copy(settings.zoneTable.begin(), settings.zoneTable.end(), zoneSector.begin());
     const std::uint32_t lastSec = p.maxPhySectors - 1u;
     if (p.sectorSize == 512) {
-        ProgramSector(nand, codeAddr, bytes.first(512));
-        ProgramSector(nand, codeAddr + 1, bytes.subspan(512, 512));
+        ProgramSector(nand, codeAddr, settings.info);
+        ProgramSector(nand, codeAddr + 1, zoneSector);
     } else {
-        ProgramSector(nand, codeAddr, bytes);
+        std::vector<std::uint8_t> both(settings.info.begin(), settings.info.end());
+        both.insert(both.end(), zoneSector.begin(), zoneSector.end());
+        ProgramSector(nand, codeAddr, both);
     }
-    ProgramSector(nand, codeAddr + lastSec, bytes.subspan(512, 512));
+    ProgramSector(nand, codeAddr + lastSec, zoneSector);
 
     if (input.hasCard) {
-        std::array<std::uint8_t, tamflash::records::card::kRecordSize> card{};
-        std::istringstream cardText(input.cardText);
-        tamflash::records::ParseCardSettings(cardText, card, &sink);
-        const auto cardImage = tamflash::records::BuildCardInfoImage(card);
-        ProgramSector(nand, tamflash::records::CardInfoSector(codeAddr, ctx->InfoBlock[0x52]), cardImage);
+        auto card = ReadCardSettings(input.cardText);
+        blocks::SealCardBlock(card);
+        std::vector<std::uint8_t> sector(blocks::kBlockSize, 0);
+        std::copy(card.begin(), card.end(), sector.begin());
+        ProgramSector(nand, blocks::CardBlockSector(codeAddr, settings.info[blocks::info::kAttribute]),
+                      sector);
     }
 
     // The production record.
@@ -203,7 +183,7 @@ bool RunMassProduction(Drive& drive, const MassProductionInput& input, MassProdu
     const std::uint8_t tail[6] = {f.prescanOption, f.eccBits,       f.voltageLevel,
                                   f.rwCycleCode,   f.stressPercent, f.revertLevel};
     std::memcpy(&record[0x30], tail, sizeof tail);
-    ProgramSector(nand, codeAddr + kProductionRecordSector, record);
+    ProgramSector(nand, codeAddr + blocks::kProductionRecordOffset, record);
 
     // The run ends with a restart; the drive comes up from the new block at its next request.
     drive.PowerOff();

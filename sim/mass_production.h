@@ -1,7 +1,7 @@
 #pragma once
 // `drivesim mp`: leaves a drive as a finished production run would. The firmware and the
-// information block are written from a settings file with the console tool's own settings
-// reader and block layout, the card block from a card settings file, and the production record
+// information block are written from a settings file (read by the bench's own reader, laid out
+// as the firmware reads it), the card block from a card settings file, and the production record
 // three sectors after the information block.
 #include <cstdint>
 #include <string>
@@ -32,6 +32,7 @@ struct MassProductionInput {
     bool hasCard = false;
     std::string cardText;  // the "Card_S.dat" contents
     ProductionRecordFields record;
+    int badChecksumQuarter = -1;  // 0-3: that quarter's checksum word is written wrong
 };
 
 struct MassProductionResult {

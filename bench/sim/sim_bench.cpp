@@ -32,7 +32,7 @@ std::unique_ptr<sim::Drive> MemoryDrive(const char* profile) {
     sim::DriveConfig config;
     config.flashProfile = profile;
     std::string error;
-    return sim::Drive::InMemory(config, devcmd::DefaultDeviceSettings(), error);
+    return sim::Drive::InMemory(config, error);
 }
 
 std::filesystem::path TempDir(const char* name) {
@@ -91,7 +91,7 @@ void BM_EraseWholeFlash16384InBench(benchmark::State& state) {
     config.flashProfile = "interleave-k8g";
     std::string error;
     {
-        Session s(sim::Drive::InDirectory(dir, config, devcmd::DefaultDeviceSettings(), error));
+        Session s(sim::Drive::InDirectory(dir, config, error));
         EraseWholeFlash(state, s);
     }
     std::filesystem::remove_all(dir);
@@ -108,7 +108,7 @@ void BM_Create64GiBDrive(benchmark::State& state) {
         std::filesystem::remove_all(dir);
         state.ResumeTiming();
         std::string error;
-        auto drive = sim::Drive::InDirectory(dir, config, devcmd::DefaultDeviceSettings(), error);
+        auto drive = sim::Drive::InDirectory(dir, config, error);
         benchmark::DoNotOptimize(drive.get());
         state.PauseTiming();
         use = DiskUse(dir);

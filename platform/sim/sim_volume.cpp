@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <string>
 
-#include "devcmd/device_settings.h"
 #include "sim/bench.h"
 #include "sim/drive_volume.h"
 #include "sim/machine/machine_model.h"
@@ -74,7 +73,7 @@ OpenResult OpenBenchVolume(std::string_view benchDir, std::string_view name) {
             return {nullptr, ENOENT};
         }
     }
-    auto drive = ::sim::OpenBenchDrive(bench, *entry, devcmd::CurrentDeviceSettings(), error);
+    auto drive = ::sim::OpenBenchDrive(bench, *entry, error);
     if (!drive) {
         return {nullptr, EIO};
     }

@@ -1,6 +1,5 @@
 #include "sim/drivesim/bench_access.h"
 
-#include "devcmd/device_settings.h"
 #include "sim/drivesim/commands.h"
 
 namespace drivesim {
@@ -31,7 +30,7 @@ OpenedDrive OpenDriveOrFail(const std::filesystem::path& bench, const std::strin
     OpenedDrive opened;
     opened.entry = *entry;
     opened.lock = std::make_unique<sim::FileLock>(sim::DriveLockPath(bench, *entry));
-    opened.drive = sim::OpenBenchDrive(bench, *entry, devcmd::CurrentDeviceSettings(), error);
+    opened.drive = sim::OpenBenchDrive(bench, *entry, error);
     if (!opened.drive) {
         Fail(error);
     }

@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include "devcmd/byte_order.h"
-#include "devcmd/device_settings.h"
 #include "sim/bench.h"
 #include "sim/bench_admin.h"
 #include "sim/bench_drives.h"
@@ -25,6 +24,7 @@ struct AddOptions {
     std::vector<std::uint32_t> cardMb;
     std::vector<std::uint32_t> badBlocks;
     bool nor = false;
+    std::string keys;
 };
 
 nlohmann::json DriveJson(const std::filesystem::path& bench, const sim::BenchDriveEntry& e, bool plugged) {
@@ -40,11 +40,12 @@ nlohmann::json DriveJson(const std::filesystem::path& bench, const sim::BenchDri
                      {"factoryBadBlocks", e.config.factoryBadBlocks}};
     std::string error;
     sim::FileLock lock(sim::DriveLockPath(bench, e));
-    auto drive = sim::OpenBenchDrive(bench, e, devcmd::DefaultDeviceSettings(), error);
+    auto drive = sim::OpenBenchDrive(bench, e, error);
     if (!drive) {
         j["error"] = error;
         return j;
     }
+    j["factoryKeys"] = drive->Config().keys == sim::FactoryDriveKeys();
     const sim::ControllerMemory& m = drive->Memory();
     if (m.poweredUp != 0 && m.magic == sim::kStateMagic) {
         j["controller"] = {{"ispMode", m.ispMode != 0},
@@ -172,6 +173,9 @@ void AddBenchCommands(CLI::App& app) {
         ->check(CLI::Range(1u, 2097151u));
     add->add_option("--bad-block", a->badBlocks, "a factory bad block (may repeat)");
     add->add_flag("--nor", a->nor, "fit a serial NOR flash");
+    add->add_option(
+        "--keys", a->keys,
+        "JSON file with the drive's own write keys and login constants (default: the factory keys)");
     add->callback([a] {
         sim::AddDriveRequest request;
         request.letter = ParseDriveLetter(a->letter);
@@ -187,6 +191,9 @@ void AddBenchCommands(CLI::App& app) {
         request.port = a->port;
         request.serial = a->serial;
         std::string error;
+        if (!a->keys.empty() && !sim::LoadDriveKeysFile(a->keys, request.config.keys, error)) {
+            Fail(error);
+        }
         if (!sim::AddBenchDrive(a->bench, request, error)) {
             Fail(error);
         }

@@ -17,6 +17,7 @@ namespace {
 struct MpOptions {
     std::string bench, letter, settings, card;
     std::vector<std::string> record;
+    int badChecksum = -1;
 };
 
 std::string ReadTextFile(const std::string& path) {
@@ -42,8 +43,12 @@ void AddMpCommand(CLI::App& app) {
         "--record", o->record,
         "production record field: mpVersion=A.B.C.D (hex), year, month, day, prescanOption, eccBits, "
         "voltageLevel, rwCycleCode, stressPercent, revertLevel");
+    mp->add_option("--bad-checksum", o->badChecksum,
+                   "write the information block with a wrong checksum word in this quarter (0-3)")
+        ->check(CLI::Range(0, 3));
     mp->callback([o] {
         sim::MassProductionInput input;
+        input.badChecksumQuarter = o->badChecksum;
         input.settingsText = ReadTextFile(o->settings);
         if (!o->card.empty()) {
             input.hasCard = true;

@@ -109,6 +109,31 @@ TEST_F(BenchTest, MalformedDescriptionIsReportedAndNotOverwritten) {
     EXPECT_EQ(Description(), before);
 }
 
+TEST_F(BenchTest, EachDriveKeepsItsOwnKeys) {
+    sim::DriveConfig own;
+    own.keys.writeKeyOther = {0x12, 0x34};
+    own.keys.loginCheckAddend = 0x99;
+    Add('F', own);
+    Add('G');
+    std::string error;
+    const auto d = sim::LoadBench(dir, error);
+    ASSERT_TRUE(d) << error;
+    auto f = sim::OpenBenchDrive(dir, *d->FindByUnitLetter('F'), error);
+    auto g = sim::OpenBenchDrive(dir, *d->FindByUnitLetter('G'), error);
+    ASSERT_TRUE(f && g) << error;
+    EXPECT_EQ(f->Config().keys, own.keys);
+    EXPECT_EQ(g->Config().keys, sim::FactoryDriveKeys());
+    // The tool's factory keys write to G only.
+    Session onF(Open("f:")), onG(Open("g:"));
+    std::vector<std::uint8_t> data(2048, 0x5A);
+    EXPECT_FALSE(devcmd::WritePHYSectors(onF.dev, 64, 1, data));
+    EXPECT_TRUE(devcmd::WritePHYSectors(onG.dev, 64, 1, data));
+    // A damaged keys file keeps the drive closed rather than falling back to other keys.
+    std::ofstream(dir / d->FindByUnitLetter('F')->dir / sim::kDriveKeysFile) << "{";
+    EXPECT_EQ(sim::OpenBenchDrive(dir, *d->FindByUnitLetter('F'), error), nullptr);
+    EXPECT_NE(error.find(sim::kDriveKeysFile), std::string::npos) << error;
+}
+
 TEST_F(BenchTest, ListsDrivesWithUnitsForTheMachine) {
     sim::DriveConfig r740;
     r740.model = sim::ControllerModel::R740;

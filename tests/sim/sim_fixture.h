@@ -22,7 +22,7 @@ struct BenchDrive {
 
     explicit BenchDrive(sim::DriveConfig config = {}, std::uint8_t unit = 0) {
         std::string error;
-        drive = sim::Drive::InMemory(config, devcmd::DefaultDeviceSettings(), error);
+        drive = sim::Drive::InMemory(config, error);
         EXPECT_NE(drive, nullptr) << error;
         volume = std::make_unique<sim::DriveVolume>(*drive, unit);
         dev.volume = volume.get();

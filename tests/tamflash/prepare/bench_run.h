@@ -52,7 +52,7 @@ class BenchRun : public ::testing::Test {
         config.flashProfile = profile;
         config.factoryBadBlocks = std::move(factoryBad);
         std::string error;
-        drive = sim::Drive::InMemory(config, devcmd::DefaultDeviceSettings(), error);
+        drive = sim::Drive::InMemory(config, error);
         ASSERT_NE(drive, nullptr) << error;
     }
     void Fault(const sim::FaultRule& rule) {

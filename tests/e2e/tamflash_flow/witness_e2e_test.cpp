@@ -1,0 +1,119 @@
+// The bench judges the tool with its own knowledge of the drive: a drive with other keys refuses
+// the tool's writes and login, and a block with a bad checksum is one the drive does not find.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "tests/e2e/bench_session.h"
+
+namespace {
+
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class WitnessBench : public e2e::BenchSession {
+  protected:
+    // A keys file (the form both `drivesim add --keys` and DEVCMD_SETTINGS read).
+    std::string KeysFile(const std::string& name, const std::string& json) {
+        const auto path = root_ / name;
+        std::ofstream(path) << json;
+        return path.string();
+    }
+    static std::string OtherLoginTable() {
+        std::string table = "[";
+        for (int i = 0; i < 256; ++i) {
+            table += (i ? "," : "") + std::to_string((i * 0x35 + 0x11) & 0xFF);
+        }
+        return table + "]";
+    }
+};
+
+struct KeyCase {
+    const char* name;
+    const char* json;  // "TABLE" stands for another login table
+    bool writesRefused;
+    bool loginRefused;
+};
+
+const KeyCase kKeyCases[] = {
+    {"write keys", R"({"writeKeyMaker07":[1,2],"writeKeyOther":[3,4]})", true, false},
+    {"login table", R"({"loginTable":TABLE})", false, true},
+    {"check addend", R"({"loginCheckAddend":17})", false, true},
+};
+
+std::string WithTable(std::string json, const std::string& table) {
+    const auto at = json.find("TABLE");
+    return at == std::string::npos ? json : json.replace(at, 5, table);
+}
+
+void ExpectVerdicts(const std::string& winfo, const std::string& login, const KeyCase& c) {
+    if (c.writesRefused) {
+        EXPECT_THAT(winfo, HasSubstr("Scsi status: 02h")) << c.name;
+        EXPECT_THAT(winfo, Not(HasSubstr("SUCCESS TurnOnISP2"))) << c.name;
+    } else {
+        EXPECT_THAT(winfo, HasSubstr("SUCCESS TurnOnISP2")) << c.name;
+    }
+    if (c.loginRefused) {
+        EXPECT_THAT(login, EndsWith("\n****Error")) << c.name;
+    } else {
+        EXPECT_THAT(login, EndsWith("\nSuccess")) << c.name;
+    }
+}
+
+TEST_F(WitnessBench, ADriveWithItsOwnKeysRefusesATooWithTheFactoryKeys) {
+    for (const KeyCase& c : kKeyCases) {
+        const std::string keys = KeysFile("drive-keys.json", WithTable(c.json, OtherLoginTable()));
+        ASSERT_EQ(Drivesim("add " + bench_.string() + " G --keys '" + keys + "'"), 0) << c.name;
+        ExpectVerdicts(Tamflash("g: -winfo"), Tamflash("g: -login 2"), c);
+        ASSERT_EQ(Drivesim("remove " + bench_.string() + " G"), 0);
+    }
+}
+
+TEST_F(WitnessBench, ToolSettingsDoNotReachTheDrive) {
+    // The tool given other keys: the factory drive F refuses it the same way.
+    for (const KeyCase& c : kKeyCases) {
+        const std::string keys = KeysFile("tool-keys.json", WithTable(c.json, OtherLoginTable()));
+        const std::string env = "DEVCMD_SETTINGS='" + keys + "' ";
+        const std::string winfo = Run("cd '" + work_.string() + "' && " + env + "DRIVESIM_BENCH='" +
+                                      bench_.string() + "' '" + TAMFLASH_PATH + "' f: -winfo < /dev/null");
+        const std::string login = Run("cd '" + work_.string() + "' && " + env + "DRIVESIM_BENCH='" +
+                                      bench_.string() + "' '" + TAMFLASH_PATH + "' f: -login 2 < /dev/null");
+        ExpectVerdicts(winfo, login, c);
+    }
+}
+
+TEST_F(WitnessBench, MatchingKeysOnBothSidesWork) {
+    const std::string json = WithTable(kKeyCases[1].json, OtherLoginTable());
+    const std::string keys = KeysFile(
+        "keys.json", json.substr(0, json.size() - 1) + R"(,"writeKeyOther":[3,4],"loginCheckAddend":17})");
+    ASSERT_EQ(Drivesim("add " + bench_.string() + " G --keys '" + keys + "'"), 0);
+    const std::string env = "DEVCMD_SETTINGS='" + keys + "' DRIVESIM_BENCH='" + bench_.string() + "' '";
+    EXPECT_THAT(Run("cd '" + work_.string() + "' && " + env + TAMFLASH_PATH + "' g: -winfo < /dev/null"),
+                HasSubstr("SUCCESS TurnOnISP2"));
+    EXPECT_THAT(Run("cd '" + work_.string() + "' && " + env + TAMFLASH_PATH + "' g: -login 2 < /dev/null"),
+                EndsWith("\nSuccess"));
+}
+
+TEST_F(WitnessBench, ABlockWithABadChecksumIsNotFound) {
+    // Written by the bench's own production writer: good, then with quarter 2's checksum off.
+    ASSERT_EQ(Drivesim("mp " + bench_.string() + " F --settings '" + (work_ / "flash_S.dat").string() + "'"),
+              0);
+    ASSERT_THAT(Tamflash("f: -rinfo", "N"), HasSubstr("DemoFlashDisk"));
+    ASSERT_EQ(Drivesim("mp " + bench_.string() + " F --bad-checksum 2 --settings '" +
+                       (work_ / "flash_S.dat").string() + "'"),
+              0);
+    const std::string read = Tamflash("f: -rinfo", "N");
+    EXPECT_THAT(read, HasSubstr("\nCode_Addr=8001"));  // the firmware found no block
+    EXPECT_THAT(read, Not(HasSubstr("DemoFlashDisk")));
+    EXPECT_THAT(read, Not(HasSubstr("(Y/N)?")));
+    if (std::string(QUENVIEW_PATH).empty()) {
+        GTEST_SKIP() << "the viewer is not built";
+    }
+    EXPECT_THAT(Capture(QUENVIEW_PATH, "--list --bench '" + bench_.string() + "'"),
+                HasSubstr("[F], (No CIS)"));
+}
+
+}  // namespace
