@@ -112,12 +112,19 @@ bool RunMassProduction(Drive& drive, const MassProductionInput& input, MassProdu
     const auto image = BuildCodeImage(result.firmwareImage);
 
     // The firmware from image offset 0x4000 into the blocks after the information block,
-    // erasing each block as it is reached; the code bank tables take each piece's page.
+    // erasing each block as it is reached; the code bank tables take each piece's page. The write
+    // ends as the production write ends: one more sector after the end of the image repeats the
+    // last piece (the first entry of the second table names it) unless it would open a new block,
+    // and a block left part-written gets its last sector written too.
     const std::uint32_t maxSb = p.maxPhySectors - 1u;
     const std::uint32_t chunk = std::min<std::uint32_t>(p.sectorSize, kPiece);
     std::uint64_t address = codeAddr + maxLog;
     nand.Erase(static_cast<std::uint32_t>(codeAddr / maxLog));
-    for (std::uint32_t pos = kFirmwareStart; pos < image.size(); pos += chunk) {
+    for (std::uint32_t pos = kFirmwareStart;; pos += chunk) {
+        const bool past = pos >= image.size();
+        if (past && (address & maxSb) == 0) {
+            break;
+        }
         const auto at = nand.Locate(address);
         if (!at) {
             error = "the flash is too small for the firmware";
@@ -126,17 +133,23 @@ bool RunMassProduction(Drive& drive, const MassProductionInput& input, MassProdu
         if ((address & maxSb) == 0) {
             nand.Erase(at->block);
         }
-        ProgramSector(nand, address, std::span(image).subspan(pos, chunk));
+        ProgramSector(nand, address, std::span(image).subspan(past ? image.size() - chunk : pos, chunk));
         if (pos % kPiece == 0) {
             const auto phy = static_cast<std::uint16_t>(at->block * p.maxPhySectors + at->sector);
             const std::size_t entry = pos < 0x10000 ? blocks::info::kCodeBank + 2 * (pos / kPiece - 4)
                                                     : blocks::info::kCodeBank1 + 2 * (pos / kPiece - 16);
             devcmd::PutBe16(&settings.info[entry], phy);
         }
+        if (past) {
+            break;
+        }
         ++address;
         if (maxLog != p.maxPhySectors && (address & maxSb) == 0) {
             address = (address / maxLog + 1) * maxLog;
         }
+    }
+    if ((address & maxSb) != 0 && (address & maxSb) != maxSb) {
+        ProgramSector(nand, address | maxSb, std::span(image).last(chunk));
     }
     result.codeAddr = codeAddr;
     result.codeBank0 = devcmd::Be16(&settings.info[blocks::info::kCodeBank]);

@@ -116,11 +116,12 @@ TEST(DriveKeys, TheFirmwareAnswerMatchesTheToolsForTheFactoryKeys) {
     for (std::size_t i = 0; i < challenge.size(); ++i) {
         challenge[i] = static_cast<std::uint8_t>(i * 37 + 11);
     }
-    for (std::uint8_t index : {0x00, 0x3B, 0xF0}) {
+    for (int code : {0x00, 0x3B, 0xF0}) {
+        const auto index = static_cast<std::uint8_t>(code);
         const auto bench = sim::ExpectedLoginAnswer(challenge, index, sim::FactoryDriveKeys());
         const auto tool =
             tamflash::records::ComputeLoginResponse(challenge, index, devcmd::DefaultDeviceSettings());
-        EXPECT_TRUE(std::equal(bench.begin(), bench.end(), tool.begin())) << int(index);
+        EXPECT_TRUE(std::equal(bench.begin(), bench.end(), tool.begin())) << code;
     }
 }
 

@@ -1,10 +1,15 @@
 // The bench judges the tool with its own knowledge of the drive: a drive with other keys refuses
-// the tool's writes and login, and a block with a bad checksum is one the drive does not find.
+// the tool's writes and login, a block with a bad checksum is one the drive does not find, and the
+// tool's production write and the bench's own leave the same information block.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/bench_session.h"
 
@@ -63,7 +68,7 @@ void ExpectVerdicts(const std::string& winfo, const std::string& login, const Ke
     }
 }
 
-TEST_F(WitnessBench, ADriveWithItsOwnKeysRefusesATooWithTheFactoryKeys) {
+TEST_F(WitnessBench, ADriveWithItsOwnKeysRefusesAToolWithTheFactoryKeys) {
     for (const KeyCase& c : kKeyCases) {
         const std::string keys = KeysFile("drive-keys.json", WithTable(c.json, OtherLoginTable()));
         ASSERT_EQ(Drivesim("add " + bench_.string() + " G --keys '" + keys + "'"), 0) << c.name;
@@ -115,5 +120,69 @@ TEST_F(WitnessBench, ABlockWithABadChecksumIsNotFound) {
     EXPECT_THAT(Capture(QUENVIEW_PATH, "--list --bench '" + bench_.string() + "'"),
                 HasSubstr("[F], (No CIS)"));
 }
+
+}  // namespace
+
+namespace {
+
+// The hex dump rows of the first 1024 bytes that "-rinfo" shows (the information block and the
+// zone sector).
+std::vector<std::string> BlockDump(const std::string& text, std::size_t bytes = 1024) {
+    std::istringstream in(text);
+    std::string line;
+    std::vector<std::string> rows;
+    while (rows.size() < bytes / 16 && std::getline(in, line)) {
+        if (line.size() > 6 && line[0] == ' ' && line.substr(4, 2) == "  " &&
+            std::isxdigit(static_cast<unsigned char>(line[1])) != 0) {
+            rows.push_back(line);
+        }
+    }
+    return rows;
+}
+
+void ExpectSameRows(const std::vector<std::string>& tool, const std::vector<std::string>& bench,
+                    std::size_t rows) {
+    ASSERT_EQ(tool.size(), rows);
+    ASSERT_EQ(bench.size(), rows);
+    for (std::size_t row = 0; row < rows; ++row) {
+        EXPECT_EQ(tool[row], bench[row]);
+    }
+}
+
+struct Written {
+    const char* profile;
+    const char* cardSector;  // hexadecimal, next to the information block
+};
+
+class SameBlocks : public WitnessBench, public ::testing::WithParamInterface<Written> {};
+
+TEST_P(SameBlocks, TheToolAndTheBenchWriteTheSameBlocks) {
+    // Written apart from the same settings files: the tool's "-winfo" on F, the bench's writer on G.
+    const Written w = GetParam();
+    ASSERT_EQ(Drivesim("remove " + bench_.string() + " F"), 0);
+    ASSERT_EQ(Drivesim("add " + bench_.string() + " F --flash " + w.profile), 0);
+    ASSERT_EQ(Drivesim("add " + bench_.string() + " G --flash " + w.profile), 0);
+    ASSERT_THAT(Tamflash("f: -winfo"), HasSubstr("SUCCESS TurnOnISP2"));
+    ASSERT_EQ(Drivesim("mp " + bench_.string() + " G --settings '" + (work_ / "flash_S.dat").string() +
+                       "' --card '" + (work_ / "Card_S.dat").string() + "'"),
+              0);
+    ExpectSameRows(BlockDump(Tamflash("f: -rinfo", "N")), BlockDump(Tamflash("g: -rinfo", "N")), 64);
+    // The card block's sector: its first 512 bytes (what lies beyond is not part of the block).
+    const std::string dumpCard = std::string(" -dumpp ") + w.cardSector + " 1 1";
+    const auto toolCard = BlockDump(Tamflash("f:" + dumpCard, "N"), 512);
+    ASSERT_FALSE(toolCard.empty());
+    EXPECT_NE(toolCard[0].find("Card"), std::string::npos) << toolCard[0];
+    ExpectSameRows(toolCard, BlockDump(Tamflash("g:" + dumpCard, "N"), 512), 32);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, SameBlocks,
+                         ::testing::Values(Written{"slc2k", "1"}, Written{"small512", "4"},
+                                           Written{"maker07", "8004"}, Written{"samsung-mlc4k", "1"},
+                                           Written{"mlc-loggap", "1"}),
+                         [](const auto& param_info) {
+                             std::string name = param_info.param.profile;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 }  // namespace
