@@ -65,25 +65,30 @@ bool ParseDriveKeys(std::string_view jsonText, DriveKeys& out, std::string& erro
     DriveKeys k = FactoryDriveKeys();
     for (const auto& [name, value] : j.items()) {
         bool ok = false;
+        const char* expected = "an array of 2 byte values (0-255)";
         if (name == "writeKeyMaker07") {
             ok = BytesOf(value, k.writeKeyMaker07);
         } else if (name == "writeKeyOther") {
             ok = BytesOf(value, k.writeKeyOther);
         } else if (name == "loginTable") {
+            expected = "an array of 256 byte values (0-255)";
             ok = BytesOf(value, k.loginTable);
         } else if (name == "loginCheckAddend") {
+            expected = "a byte value (0-255)";
             ok = ByteOf(value, k.loginCheckAddend);
         } else if (name == "loginPlan") {
+            expected = "an array of 22 triples of byte values";
             ok = value.is_array() && value.size() == kLoginAnswerSize;
             for (std::size_t n = 0; ok && n < value.size(); ++n) {
                 ok = BytesOf(value[n], k.loginPlan[n]);
             }
         } else {
-            error = "unknown key \"" + name + "\"";
+            error = "unknown key \"" + name +
+                    "\" (known: writeKeyMaker07, writeKeyOther, loginTable, loginPlan, loginCheckAddend)";
             return false;
         }
         if (!ok) {
-            error = "\"" + name + "\" does not hold the byte values it needs";
+            error = "\"" + name + "\" must be " + expected;
             return false;
         }
     }
