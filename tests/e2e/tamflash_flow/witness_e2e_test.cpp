@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -119,6 +120,23 @@ TEST_F(WitnessBench, ABlockWithABadChecksumIsNotFound) {
     }
     EXPECT_THAT(Capture(QUENVIEW_PATH, "--list --bench '" + bench_.string() + "'"),
                 HasSubstr("[F], (No CIS)"));
+}
+
+TEST_F(WitnessBench, TheToolsStampPassesTheBenchsCheck) {
+    namespace fs = std::filesystem;
+    fs::copy_file(work_ / "cus.bin", work_ / "stamp_me.bin");
+    EXPECT_THAT(Capture(TAMFLASH_PATH, "ChkSum stamp_me.bin"), HasSubstr(",checksum(0--0x4000)="));
+    const std::string stamp =
+        std::string(DRIVESIM_PATH) + " stamp '" + (work_ / "stamp_me.bin").string() + "'";
+    EXPECT_THAT(Run(stamp), HasSubstr("stamp_me.bin "));
+    EXPECT_EQ(status_, 0);
+    // One changed code byte after stamping: the bench sees the sums no longer match.
+    std::fstream image(work_ / "stamp_me.bin", std::ios::binary | std::ios::in | std::ios::out);
+    image.seekp(0x5000);
+    image.put('\x5A');
+    image.close();
+    EXPECT_THAT(Run(stamp), HasSubstr("do not match"));
+    EXPECT_NE(status_, 0);
 }
 
 }  // namespace
