@@ -177,6 +177,14 @@ class SameBlocks : public WitnessBench, public ::testing::WithParamInterface<Wri
 TEST_P(SameBlocks, TheToolAndTheBenchWriteTheSameBlocks) {
     // Written apart from the same settings files: the tool's "-winfo" on F, the bench's writer on G.
     const Written w = GetParam();
+    // The example settings and more: overrides, a zone table, the security and string fields.
+    std::ofstream(work_ / "flash_S.dat", std::ios::app)
+        << "\nM_Bank_SameZone=1 DisableCacheProgram=0 BigBlk_CopyBack=1 MultiBank=1 MAXBANKs=2 "
+           "InterleaveW8G=0\n"
+           "AP_Security=3 SWWP=1 AutoRun=1 Zone0RsvdBlk=4 PassKey=AB Password8=pass1234 BootType=usbhdd\n"
+           "GPIO_DIR_Ctrl=0F PHY_actrl2=7 LTT_Power_on_delay=9 USBEP0Ctrl3=40 HideBlk=20 LUN0BlockNum=100\n"
+           "ZoneBLKNUM[0][0]=03E8 ZoneBLKNUM[1][17]=0123 ZoneBLKNUM[7][15]=ABCD PassWordHint=hint\n"
+           "MaxUsedBlk=0203 F_CFG=0C FlashTiming=0 ;VendorID=BEEF\n";
     ASSERT_EQ(Drivesim("remove " + bench_.string() + " F"), 0);
     ASSERT_EQ(Drivesim("add " + bench_.string() + " F --flash " + w.profile), 0);
     ASSERT_EQ(Drivesim("add " + bench_.string() + " G --flash " + w.profile), 0);
@@ -196,7 +204,9 @@ TEST_P(SameBlocks, TheToolAndTheBenchWriteTheSameBlocks) {
 INSTANTIATE_TEST_SUITE_P(Profiles, SameBlocks,
                          ::testing::Values(Written{"slc2k", "1"}, Written{"small512", "4"},
                                            Written{"maker07", "8004"}, Written{"samsung-mlc4k", "1"},
-                                           Written{"mlc-loggap", "1"}),
+                                           Written{"mlc-loggap", "1"}, Written{"toshiba-d3", "1"},
+                                           Written{"interleave-k8g", "1"}, Written{"dual-pair", "1"},
+                                           Written{"mlc8k-64g", "1"}),
                          [](const auto& param_info) {
                              std::string name = param_info.param.profile;
                              std::replace(name.begin(), name.end(), '-', '_');
