@@ -4,6 +4,7 @@
 
 #include "devcmd/device_settings.h"
 #include "sim/bench.h"
+#include "sim/drive_letters.h"
 #include "sim/flash_profile.h"
 #include "sim/machine/machine_hooks.h"
 
@@ -65,8 +66,9 @@ bool CheckConfig(const DriveConfig& c, std::string& error) {
 
 bool AddBenchDrive(const std::filesystem::path& bench, const AddDriveRequest& request, std::string& error) {
     const char letter = NormalizeLetter(request.letter);
-    if (letter == 0 || letter == kSystemDisk || letter < 'C') {
-        error = std::string("'") + request.letter + "' cannot be a bench drive letter (D to Z)";
+    if (const std::string problem = BenchLetterProblem(letter != 0 ? letter : request.letter);
+        !problem.empty()) {
+        error = problem;
         return false;
     }
     if (!CheckConfig(request.config, error)) {
