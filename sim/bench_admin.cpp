@@ -142,6 +142,8 @@ bool RemoveBenchDrive(const std::filesystem::path& bench, char letter, std::stri
         machine::OnDriveRemoved(bench, unit);
     }
     std::error_code ec;
+    // A program with the drive open finishes its request before the files go.
+    FileLock driveLock(DriveLockPath(bench, entry));
     std::filesystem::remove_all(bench / entry.dir, ec);
     return true;
 }

@@ -23,6 +23,8 @@ class Drive {
     static std::unique_ptr<Drive> InDirectory(const std::filesystem::path& dir, const DriveConfig& config,
                                               const devcmd::DeviceSettings& settings, std::string& error);
 
+    // Releases the storage of erased blocks: the owner holds the drive's lock until the drive is
+    // gone.
     ~Drive();
     Drive(const Drive&) = delete;
     Drive& operator=(const Drive&) = delete;

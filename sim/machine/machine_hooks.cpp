@@ -9,8 +9,8 @@
 
 #include "sim/bench_drives.h"
 #include "sim/drive_letters.h"
+#include "sim/file_lock.h"
 #include "sim/machine/machine_layout.h"
-#include "sim/machine/machine_lock.h"
 #include "sim/machine/machine_model.h"
 
 namespace sim::machine {
@@ -26,7 +26,7 @@ char Upper(char c) {
 // Runs `change` on the locked machine and saves it with a new generation when it succeeds.
 bool Modify(const std::filesystem::path& bench, std::string& error,
             const std::function<bool(Machine&, std::string&)>& change) {
-    MachineLock lock(bench);
+    FileLock lock(bench / "machine.lock");
     if (!lock.Held()) {
         error = "cannot lock the machine of " + bench.string();
         return false;
