@@ -1,7 +1,6 @@
 #include "sim/bench.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -101,21 +100,6 @@ BenchDriveEntry* BenchDescription::FindByLetter(char letter) {
 
 bool BenchDescription::LetterInUse(char letter) const {
     return FindByUnitLetter(letter) != nullptr;
-}
-
-FileLock::FileLock(const std::filesystem::path& path) {
-    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
-        close(fd_);
-        fd_ = -1;
-    }
-}
-
-FileLock::~FileLock() {
-    if (fd_ >= 0) {
-        flock(fd_, LOCK_UN);
-        close(fd_);
-    }
 }
 
 bool IsBench(const std::filesystem::path& bench) {

@@ -10,6 +10,7 @@
 
 #include "sim/drive.h"
 #include "sim/drive_config.h"
+#include "sim/file_lock.h"
 
 namespace sim {
 
@@ -32,19 +33,6 @@ struct BenchDescription {
     const BenchDriveEntry* FindByUnitLetter(char letter, std::uint8_t* unit = nullptr) const;
     BenchDriveEntry* FindByLetter(char letter);
     bool LetterInUse(char letter) const;
-};
-
-// An exclusive lock on a file of the bench (blocking), released when destroyed.
-class FileLock {
-  public:
-    explicit FileLock(const std::filesystem::path& path);
-    ~FileLock();
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    bool Held() const { return fd_ >= 0; }
-
-  private:
-    int fd_ = -1;
 };
 
 char NormalizeLetter(char c);  // upper case, or 0 when not a letter

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "sim/bench.h"
+#include "sim/drive_letters.h"
 #include "sim/flash_profile.h"
 #include "sim/machine/machine_hooks.h"
 
@@ -64,8 +65,9 @@ bool CheckConfig(const DriveConfig& c, std::string& error) {
 
 bool AddBenchDrive(const std::filesystem::path& bench, const AddDriveRequest& request, std::string& error) {
     const char letter = NormalizeLetter(request.letter);
-    if (letter == 0 || letter == kSystemDisk || letter < 'C') {
-        error = std::string("'") + request.letter + "' cannot be a bench drive letter (D to Z)";
+    if (const std::string problem = BenchLetterProblem(letter != 0 ? letter : request.letter);
+        !problem.empty()) {
+        error = problem;
         return false;
     }
     if (!CheckConfig(request.config, error)) {
@@ -146,6 +148,8 @@ bool RemoveBenchDrive(const std::filesystem::path& bench, char letter, std::stri
         machine::OnDriveRemoved(bench, unit);
     }
     std::error_code ec;
+    // A program with the drive open finishes its request before the files go.
+    FileLock driveLock(DriveLockPath(bench, entry));
     std::filesystem::remove_all(bench / entry.dir, ec);
     return true;
 }

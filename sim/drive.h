@@ -21,6 +21,8 @@ class Drive {
     static std::unique_ptr<Drive> InDirectory(const std::filesystem::path& dir, const DriveConfig& config,
                                               std::string& error);
 
+    // Releases the storage of erased blocks: the owner holds the drive's lock until the drive is
+    // gone.
     ~Drive();
     Drive(const Drive&) = delete;
     Drive& operator=(const Drive&) = delete;

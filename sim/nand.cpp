@@ -122,6 +122,9 @@ void Nand::ReleasePending() {
             Flags(end) = static_cast<std::uint8_t>(Flags(end) & ~kReleasePending);
             ++end;
         }
+        if (beforeRelease != nullptr) {
+            beforeRelease();
+        }
         ReleaseBlocks(b, end);
         b = end;
     }

@@ -61,8 +61,12 @@ class Nand {
     void Program(const NandLocation& at, std::span<const std::uint8_t> data);
     void ProgramSpare(const NandLocation& at, std::span<const std::uint8_t> spare);
     void Erase(std::uint32_t block);
-    // Gives the storage of erased blocks back (runs of blocks at once).
+    // Gives the storage of erased blocks back (runs of blocks at once). This changes the drive's
+    // files: the caller holds the drive's lock.
     void ReleasePending();
+    // Runs between picking the blocks to release and dropping their storage; lets a test put
+    // another process's request inside that window.
+    static inline void (*beforeRelease)() = nullptr;
 
     bool IsBlank(std::uint32_t block) const;       // nothing programmed since its last erase
     bool IsMarkedBad(std::uint32_t block) const;   // a bad-block mark in the first or last sector

@@ -22,7 +22,16 @@ class BenchVolume : public Volume {
   public:
     BenchVolume(std::unique_ptr<::sim::Drive> drive, int lockFd, std::uint8_t unit)
         : drive_(std::move(drive)), lockFd_(lockFd), unit_(unit) {}
-    ~BenchVolume() override { close(lockFd_); }
+    // Closing the drive releases the storage of the blocks it erased: under the lock, or a
+    // program writing into those blocks meanwhile would lose its data.
+    ~BenchVolume() override {
+        const bool locked = flock(lockFd_, LOCK_EX) == 0;
+        drive_.reset();
+        if (locked) {
+            flock(lockFd_, LOCK_UN);
+        }
+        close(lockFd_);
+    }
 
     IoResult Send(RecordKind kind, std::uint8_t* record, std::uint8_t* data) override {
         if (flock(lockFd_, LOCK_EX) != 0) {
@@ -73,13 +82,21 @@ OpenResult OpenBenchVolume(std::string_view benchDir, std::string_view name) {
             return {nullptr, ENOENT};
         }
     }
-    auto drive = ::sim::OpenBenchDrive(bench, *entry, error);
-    if (!drive) {
-        return {nullptr, EIO};
-    }
     const int fd = open(::sim::DriveLockPath(bench, *entry).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
         return {nullptr, static_cast<std::uint32_t>(errno)};
+    }
+    // Opening a drive may set up its files: under the lock as well.
+    if (flock(fd, LOCK_EX) != 0) {
+        const auto lockError = static_cast<std::uint32_t>(errno);
+        close(fd);
+        return {nullptr, lockError};
+    }
+    auto drive = ::sim::OpenBenchDrive(bench, *entry, error);
+    flock(fd, LOCK_UN);
+    if (!drive) {
+        close(fd);
+        return {nullptr, EIO};
     }
     return {std::make_unique<BenchVolume>(std::move(drive), fd, unit), 0};
 }

@@ -162,7 +162,7 @@ void AddBenchCommands(CLI::App& app) {
     auto* add = app.add_subcommand("add", "Add a blank drive to the bench");
     auto a = std::make_shared<AddOptions>();
     add->add_option("DIR", a->bench, "bench directory")->required();
-    add->add_option("LETTER", a->letter, "drive letter (D to Z)")->required();
+    add->add_option("LETTER", a->letter, "drive letter (B or D to Z)")->required();
     add->add_option("--model", a->model, "controller model")
         ->check(CLI::IsMember({"R712", "R713", "R715", "R740"}));
     add->add_option("--flash", a->flash, "flash profile (see: drivesim profiles)");

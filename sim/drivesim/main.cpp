@@ -24,6 +24,14 @@ int main(int argc, char** argv) {
     drivesim::AddFaultCommands(app);
     drivesim::AddMpCommand(app);
     sim::machine::AddMachineCommands(app);
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // The option library has its own status for every kind of bad input; a caller of the
+        // bench sees 1 for all of them, and 0 only for --help.
+        return app.exit(e) == 0 ? 0 : 1;
+    } catch (const std::exception& e) {
+        drivesim::Fail(e.what());
+    }
     return 0;
 }

@@ -8,7 +8,9 @@
 #include <iostream>
 
 #include "sim/bench_drives.h"
-#include "sim/machine/machine_lock.h"
+#include "sim/drive_letters.h"
+#include "sim/file_lock.h"
+#include "sim/machine/machine_layout.h"
 #include "sim/machine/machine_model.h"
 
 namespace sim::machine {
@@ -24,7 +26,7 @@ char Upper(char c) {
 // Runs `change` on the locked machine and saves it with a new generation when it succeeds.
 bool Modify(const std::filesystem::path& bench, std::string& error,
             const std::function<bool(Machine&, std::string&)>& change) {
-    MachineLock lock(bench);
+    FileLock lock(bench / "machine.lock");
     if (!lock.Held()) {
         error = "cannot lock the machine of " + bench.string();
         return false;
@@ -34,6 +36,7 @@ bool Modify(const std::filesystem::path& bench, std::string& error,
         return false;
     }
     ++machine->generation;
+    AssignDriverKeys(*machine);
     return SaveMachine(bench, *machine, error);
 }
 
@@ -133,11 +136,17 @@ void Run(const std::string& bench, const std::function<bool(Machine&, std::strin
     }
 }
 
+// "E" or "E:" names drive E.
 char LetterOf(const std::string& text) {
-    if (text.empty() || !std::isalpha(static_cast<unsigned char>(text[0]))) {
+    const bool single = text.size() == 1 || (text.size() == 2 && text[1] == ':');
+    if (!single || !std::isalpha(static_cast<unsigned char>(text[0]))) {
         throw CLI::ValidationError("letter", "a drive letter is expected, not \"" + text + "\"");
     }
-    return Upper(text[0]);
+    const char letter = Upper(text[0]);
+    if (const std::string problem = BenchLetterProblem(letter); !problem.empty()) {
+        throw CLI::ValidationError("letter", problem);
+    }
+    return letter;
 }
 
 struct CommandOptions {

@@ -1,6 +1,8 @@
 #include "sim/machine/machine_layout.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace sim::machine {
 
@@ -25,8 +27,16 @@ std::string Hex4(std::uint32_t v) {
 
 class Builder {
   public:
-    explicit Builder(Layout& layout) : layout_(layout) {
+    Builder(Layout& layout, const std::map<std::string, std::string>& keys) : layout_(layout) {
         layout_.nodes.push_back(LayoutNode{std::nullopt, {}, "HTREE\\ROOT\\0", std::nullopt, std::nullopt});
+        layout_.driverKeys = keys;
+        for (const auto& [id, key] : keys) {
+            const std::size_t slash = key.rfind('\\');
+            if (slash != std::string::npos) {
+                int& next = nextKey_[key.substr(0, slash)];
+                next = std::max(next, std::atoi(key.c_str() + slash + 1) + 1);
+            }
+        }
     }
 
     std::uint32_t Node(std::uint32_t parent, std::string id, std::optional<std::string> driver,
@@ -38,10 +48,15 @@ class Builder {
         return index;
     }
 
-    std::string NextKey(const char* cls, int& counter) {
+    // The device's driver key: the one it was given when first seen, or the class's next number.
+    std::string KeyOf(const std::string& instance, const char* cls) {
+        const auto known = layout_.driverKeys.find(instance);
+        if (known != layout_.driverKeys.end()) {
+            return known->second;
+        }
         char text[16];
-        std::snprintf(text, sizeof text, "\\%04d", counter++);
-        return cls + std::string(text);
+        std::snprintf(text, sizeof text, "\\%04d", nextKey_[cls]++);
+        return layout_.driverKeys[instance] = cls + std::string(text);
     }
 
     void Disk(std::uint32_t parent, char letter, const std::string& instance, int levels) {
@@ -51,7 +66,7 @@ class Builder {
                 Node(node, "SIM\\LEVEL" + std::to_string(i) + "\\" + instance, std::nullopt, "Bench bridge");
         }
         const std::string id = "USBSTOR\\DISK&VEN_BENCH&PROD_FLASH_DISK&REV_1.00\\" + instance;
-        node = Node(node, id, NextKey(kDiskClass, diskKeys_), "Bench Flash Disk USB Device");
+        node = Node(node, id, KeyOf(id, kDiskClass), "Bench Flash Disk USB Device");
         const auto number = static_cast<std::uint32_t>(layout_.disks.size());
         layout_.disks.push_back(
             {"\\\\?\\usbstor#disk#" + instance + "#{53f56307-b6bf-11d0-94f2-00a0c91efb8b}", node, number,
@@ -73,10 +88,6 @@ class Builder {
 
     void Device(const machine::Device& d, std::uint32_t hubNode, const std::string& path, LayoutPort& port) {
         port.status = d.status;
-        const std::string key = NextKey(kUsbClass, usbKeys_);
-        if (d.hasDriverKey) {
-            port.driverKey = key;
-        }
         switch (d.kind) {
             case machine::Device::Kind::Drive:
                 port.vendorId = kDriveVendor;
@@ -95,6 +106,10 @@ class Builder {
         const std::string instance = d.serial.empty() ? "5&SIM&0&" + path : d.serial;
         const std::string id =
             "USB\\VID_" + Hex4(port.vendorId) + "&PID_" + Hex4(port.productId) + "\\" + instance;
+        const std::string key = KeyOf(id, kUsbClass);
+        if (d.hasDriverKey) {
+            port.driverKey = key;
+        }
         std::optional<std::string> description =
             d.description.empty() ? std::nullopt : std::optional(d.description);
         if (d.kind == machine::Device::Kind::Hub && !description) {
@@ -124,9 +139,10 @@ class Builder {
         for (std::size_t c = 0; c < m.controllers.size(); ++c) {
             const Controller& controller = m.controllers[c];
             const std::string n = std::to_string(c + 1);
-            const std::string key = NextKey(kUsbClass, usbKeys_);
+            const std::string id = "PCI\\VEN_8086&DEV_1E2D&SUBSYS_00000000&REV_04\\3&11583659&0&" + n;
+            const std::string key = KeyOf(id, kUsbClass);
             const std::uint32_t node =
-                Node(0, "PCI\\VEN_8086&DEV_1E2D&SUBSYS_00000000&REV_04\\3&11583659&0&" + n, key,
+                Node(0, id, key,
                      controller.description.empty() ? std::nullopt : std::optional(controller.description));
             LayoutController out;
             out.driverKey = key;
@@ -135,8 +151,8 @@ class Builder {
                                     std::to_string(i) + "#" + kHostInterface);
             }
             out.rootHub = "USB#ROOT_HUB20#4&SIM&" + n + "#" + kHubInterface;
-            const std::uint32_t root =
-                Node(node, "USB\\ROOT_HUB20\\4&SIM&" + n, NextKey(kUsbClass, usbKeys_), "USB Root Hub");
+            const std::string rootId = "USB\\ROOT_HUB20\\4&SIM&" + n;
+            const std::uint32_t root = Node(node, rootId, KeyOf(rootId, kUsbClass), "USB Root Hub");
             layout_.hubs[out.rootHub];
             layout_.controllers.push_back(out);
             Ports(controller.ports, root, out.rootHub, n, '-');
@@ -156,18 +172,21 @@ class Builder {
 
   private:
     Layout& layout_;
-    int usbKeys_ = 0;
-    int diskKeys_ = 0;
+    std::map<std::string, int> nextKey_;  // by device class
 };
 
 }  // namespace
 
 Layout BuildLayout(const Machine& machine) {
     Layout layout;
-    Builder builder(layout);
+    Builder builder(layout, machine.driverKeys);
     builder.Plain(machine);
     builder.Controllers(machine);
     return layout;
+}
+
+void AssignDriverKeys(Machine& machine) {
+    machine.driverKeys = BuildLayout(machine).driverKeys;
 }
 
 }  // namespace sim::machine

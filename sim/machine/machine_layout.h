@@ -48,8 +48,13 @@ struct Layout {
     std::map<std::string, std::vector<LayoutPort>> hubs;  // by hub name
     std::vector<LayoutDisk> disks;
     std::map<std::string, std::string> registryDriver;  // instance ID -> "Driver"
+    // Every device's driver key: the machine's own, and new ones for devices seen first now.
+    std::map<std::string, std::string> driverKeys;
 };
 
 Layout BuildLayout(const Machine& machine);
+
+// Gives every device on the machine that has none yet its driver key, to be kept from now on.
+void AssignDriverKeys(Machine& machine);
 
 }  // namespace sim::machine

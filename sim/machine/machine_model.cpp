@@ -108,6 +108,7 @@ json ToJson(const Machine& m) {
         j["controllers"].push_back(
             {{"description", c.description}, {"interfaces", c.interfaces}, {"ports", PortsToJson(c.ports)}});
     }
+    j["driverKeys"] = m.driverKeys;
     return j;
 }
 
@@ -131,6 +132,12 @@ Machine FromJson(const json& j) {
         controller.interfaces = std::clamp(c.value("interfaces", 1), 1, 4);
         controller.ports = PortsFromJson(c.value("ports", json::array()), 0);
         m.controllers.push_back(std::move(controller));
+    }
+    const json keys = j.value("driverKeys", json::object());
+    for (const auto& [id, key] : keys.items()) {
+        if (key.is_string()) {
+            m.driverKeys[id] = key.get<std::string>();
+        }
     }
     return m;
 }

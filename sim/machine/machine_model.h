@@ -4,6 +4,7 @@
 // disks. Kept in the bench directory as "machine.json".
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ struct Machine {
     std::vector<char> looseDrives;  // drives on a disk controller without USB
     int otherDisks = 0;             // disks without a letter, listed before every drive
     std::vector<Unplugged> unplugged;
+    // Device instance ID -> driver key. A device keeps its key for life, as in the registry, so
+    // unplugging one device never renumbers the others.
+    std::map<std::string, std::string> driverKeys;
 };
 
 inline constexpr char kMachineFile[] = "machine.json";

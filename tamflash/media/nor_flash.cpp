@@ -30,7 +30,6 @@ constexpr std::uint32_t kEraseCheckEnd = 0xF000;
 constexpr unsigned kDifferencesAllowed = 16;
 
 constexpr const char* kImage = "us.bin";
-constexpr std::uint32_t kLastImagePage = 0xFE00;
 constexpr std::uint16_t kSignaturePage = 0xFE00;
 constexpr std::array<std::uint8_t, 4> kBootSignature{'U', 'S', 'B', 'D'};
 
@@ -57,13 +56,20 @@ bool LoadServiceProgram(Context& ctx) {
                        got, kServiceProgramBytes);
         return false;
     }
-    for (std::size_t offset = 0; offset < kServiceProgramBytes; offset += kPage) {
-        devcmd::WriteXdata(ctx.dev, static_cast<std::uint16_t>(kCodeRam + offset), kPage,
-                           Page(ctx.WriteBuffer, offset));
+    bool sent = true;
+    for (std::size_t offset = 0; offset < kServiceProgramBytes && sent; offset += kPage) {
+        sent = devcmd::WriteXdata(ctx.dev, static_cast<std::uint16_t>(kCodeRam + offset), kPage,
+                                  Page(ctx.WriteBuffer, offset));
     }
-    for (std::size_t offset = 0; offset < kServiceProgramBytes; offset += kPage) {
-        devcmd::ReadXdata(ctx.dev, static_cast<std::uint32_t>(kCodeRam + offset),
-                          Page(ctx.ReadBuffer, offset), 0, false);
+    for (std::size_t offset = 0; offset < kServiceProgramBytes && sent; offset += kPage) {
+        sent = devcmd::ReadXdata(ctx.dev, static_cast<std::uint32_t>(kCodeRam + offset),
+                                 Page(ctx.ReadBuffer, offset), 0, false);
+    }
+    if (!sent) {
+        // Without the service program the NOR commands would run whatever code RAM holds.
+        ctx.out.Printf("\n%s did not reach the controller: the NOR was not touched; run the command again\n",
+                       kServiceProgram);
+        return false;
     }
     for (std::size_t i = 0; i < kServiceProgramBytes; ++i) {
         if (ctx.ReadBuffer[i] != ctx.WriteBuffer[i]) {
@@ -76,7 +82,10 @@ bool LoadServiceProgram(Context& ctx) {
 
 bool NorIdAccepted(Context& ctx) {
     ctx.out.Write("NOR_RID\n");
-    devcmd::NOR_RID(ctx.dev, ctx.ReadBuffer.span(), true);
+    if (!devcmd::NOR_RID(ctx.dev, ctx.ReadBuffer.span(), true)) {
+        ctx.out.Write("\nThe NOR did not answer NOR_RID: the NOR was not touched\n");
+        return false;
+    }
     if (!std::equal(kAcceptedNorId.begin(), kAcceptedNorId.end(), ctx.ReadBuffer.data)) {
         ctx.out.Write("unkonw\tNOR flash ID!!\n");
         return false;
@@ -84,14 +93,27 @@ bool NorIdAccepted(Context& ctx) {
     return true;
 }
 
-enum class EraseCheck { Clean, FewErrors, Failed };
+enum class EraseCheck { Clean, FewErrors, Failed, Unread };
+
+// Reads one 512-byte page of the NOR through bank 1 into the start of ReadBuffer; says so when
+// the read failed, so that no old buffer contents stand in for the NOR.
+bool ReadNorPage(Context& ctx, std::uint32_t address) {
+    if (devcmd::ReadXdata(ctx.dev, kNorWindow + address, ctx.ReadBuffer.span(), 0, false)) {
+        return true;
+    }
+    ctx.out.Printf("\nThe NOR page at %x could not be read back", static_cast<unsigned>(address));
+    return false;
+}
 
 // Reads the erased area back. After more than 16 bytes that are not 0xFF a recognisable test
 // page is written behind the last page checked, for the bench to look at.
 EraseCheck CheckErase(Context& ctx) {
     unsigned errors = 0;
     for (std::uint32_t offset = 0; offset < kEraseCheckEnd; offset += kPage) {
-        devcmd::ReadXdata(ctx.dev, kNorWindow + offset, ctx.ReadBuffer.span(), 0, false);
+        if (!ReadNorPage(ctx, offset)) {
+            ctx.out.Write(": the erase is not checked and nothing was programmed\n");
+            return EraseCheck::Unread;
+        }
         for (std::size_t i = 0; i < kPage; ++i) {
             if (ctx.ReadBuffer[i] != 0xFF) {
                 ctx.out.Printf("A%x=R %x,NOR_Erase Error\n", static_cast<unsigned>(offset + i),
@@ -116,34 +138,54 @@ EraseCheck CheckErase(Context& ctx) {
     return errors == 0 ? EraseCheck::Clean : EraseCheck::FewErrors;
 }
 
-// Writes the image page by page at its own NOR address; returns the bytes written, a multiple
-// of 512. A last piece shorter than a page is not written.
-std::uint32_t WriteImage(Context& ctx, std::ifstream& file) {
-    std::uint32_t address = 0;
-    for (; address <= kLastImagePage; address += kPage) {
+struct ImageWrite {
+    std::uint32_t end = 0;  // bytes written, a multiple of 512
+    bool failed = false;    // a page write was not accepted
+};
+
+// Writes the image page by page at its own NOR address. A last piece shorter than a page is not
+// written, and the page at 0xFE00 is left to the boot signature: a NOR page is programmed once
+// between erases, since a second write only clears bits and would mix the two.
+ImageWrite WriteImage(Context& ctx, std::ifstream& file) {
+    ImageWrite result;
+    for (std::uint32_t& address = result.end; address < kSignaturePage; address += kPage) {
         const std::size_t got = ReadUpTo(file, ctx.WriteBuffer.data + address, kPage);
         if (got < kPage) {
             if (got > 0) {
                 ctx.out.Printf("\n%s: the last %zx bytes do not fill a page and are not written", kImage,
                                got);
             }
-            return address;
+            return result;
         }
         ctx.out.Write(",NOR_Write start");
-        devcmd::NOR_Write(ctx.dev, static_cast<std::uint16_t>(address), Page(ctx.WriteBuffer, address));
+        if (!devcmd::NOR_Write(ctx.dev, static_cast<std::uint16_t>(address),
+                               Page(ctx.WriteBuffer, address))) {
+            result.failed = true;
+            return result;
+        }
         ctx.out.Printf("\rNOR_Write address=%4x,i=%2x", address, 1u);
+    }
+    const std::size_t last = ReadUpTo(file, ctx.WriteBuffer.data + kSignaturePage, kPage);
+    if (last == kPage) {
+        ctx.out.Printf("\n%s: the page at %x gives way to the boot signature", kImage, kSignaturePage);
+    } else if (last > 0) {
+        ctx.out.Printf("\n%s: the last %zx bytes do not fill a page and are not written", kImage, last);
     }
     if (file.peek() != std::ifstream::traits_type::eof()) {
         ctx.out.Printf("\n%s: the bytes past 64 KB are not written", kImage);
     }
-    return address;
+    return result;
 }
 
 // Reads back every written page; false when any byte differs (at once from the eighteenth).
 bool VerifyImage(Context& ctx, std::uint32_t end) {
     unsigned differences = 0;
     for (std::uint32_t address = 0; address < end; address += kPage) {
-        devcmd::ReadXdata(ctx.dev, kNorWindow + address, ctx.ReadBuffer.span(), 0, false);
+        if (!ReadNorPage(ctx, address)) {
+            ctx.out.Write(
+                ": the image is not verified and the boot signature is not written; run -nor again\n");
+            return false;
+        }
         for (std::size_t k = 0; k < kPage; ++k) {
             const std::uint8_t written = ctx.WriteBuffer[address + k];
             const std::uint8_t read = ctx.ReadBuffer[k];
@@ -165,6 +207,39 @@ bool VerifyImage(Context& ctx, std::uint32_t end) {
     return true;
 }
 
+// Writes the boot signature page and reads it back: the controller boots from the NOR only when
+// the whole signature is there.
+bool WriteBootSignature(Context& ctx) {
+    std::memset(ctx.WriteBuffer.data, 0, kPage);
+    std::copy(kBootSignature.begin(), kBootSignature.end(),
+              ctx.WriteBuffer.data + kPage - kBootSignature.size());
+    if (!devcmd::NOR_Write(ctx.dev, kSignaturePage, Page(ctx.WriteBuffer, 0))) {
+        ctx.out.Printf(
+            "\nThe boot signature page (%x) was not written: the drive will not boot from the "
+            "NOR; run -nor again\n",
+            kSignaturePage);
+        return false;
+    }
+    if (!ReadNorPage(ctx, kSignaturePage)) {
+        ctx.out.Write(": the boot signature is not confirmed; run -nor again\n");
+        return false;
+    }
+    unsigned differences = 0;
+    for (std::size_t k = 0; k < kPage; ++k) {
+        if (ctx.ReadBuffer[k] != ctx.WriteBuffer[k]) {
+            ctx.out.Printf("Addr(%4x) W=%2x,R=%2x,Error\n", static_cast<unsigned>(kSignaturePage + k),
+                           ctx.WriteBuffer[k], ctx.ReadBuffer[k]);
+            ++differences;
+        }
+    }
+    if (differences > 0) {
+        ctx.out.Write(",NOR_Write Error\n");
+        return false;
+    }
+    ctx.out.Write(",NOR_Write ok\n");
+    return true;
+}
+
 bool ProgramImage(Context& ctx) {
     ctx.out.Printf(" open %s \n", kImage);
     std::ifstream file = OpenForReading(kImage);
@@ -172,25 +247,25 @@ bool ProgramImage(Context& ctx) {
         ctx.out.Printf("The file '%s' was not opened\n", kImage);
         return false;
     }
-    devcmd::ReadXdata(ctx.dev, xdata::kRomStatus, ctx.ReadBuffer.span(), 0, false);
-    ctx.out.Printf("\n0x1070=%x,%x\n", ctx.ReadBuffer[0], ctx.ReadBuffer[1]);
-    const std::uint32_t end = WriteImage(ctx, file);
+    if (devcmd::ReadXdata(ctx.dev, xdata::kRomStatus, ctx.ReadBuffer.span(), 0, false)) {
+        ctx.out.Printf("\n0x1070=%x,%x\n", ctx.ReadBuffer[0], ctx.ReadBuffer[1]);
+    }
+    const ImageWrite written = WriteImage(ctx, file);
     file.close();
+    if (written.failed) {
+        ctx.out.Printf(
+            "\nThe NOR page at %x was not written: the NOR holds no complete image and no boot "
+            "signature; run -nor again\n",
+            static_cast<unsigned>(written.end));
+        return false;
+    }
     ctx.out.Write("\nNOR_Write ok");
-    if (end == 0) {
+    if (written.end == 0) {
         // A boot signature over an empty NOR would make the controller boot nothing.
         ctx.out.Printf("\n%s holds no complete page: no boot signature written\n", kImage);
         return false;
     }
-    if (!VerifyImage(ctx, end)) {
-        return false;
-    }
-    std::memset(ctx.WriteBuffer.data, 0, kPage);
-    std::copy(kBootSignature.begin(), kBootSignature.end(),
-              ctx.WriteBuffer.data + kPage - kBootSignature.size());
-    devcmd::NOR_Write(ctx.dev, kSignaturePage, Page(ctx.WriteBuffer, 0));
-    ctx.out.Write(",NOR_Write ok\n");
-    return true;
+    return VerifyImage(ctx, written.end) && WriteBootSignature(ctx);
 }
 
 }  // namespace
@@ -202,7 +277,11 @@ bool ProgramNorFlash(Context& ctx, int mode) {
     }
     FreshBuffer(ctx, ctx.WriteBuffer, kNorBufferSize);
     FreshBuffer(ctx, ctx.ReadBuffer, kNorBufferSize);
-    devcmd::ReadXdata(ctx.dev, xdata::kRomMode, ctx.ReadBuffer.span(), 0, false);
+    if (!devcmd::ReadXdata(ctx.dev, xdata::kRomMode, ctx.ReadBuffer.span(), 0, false)) {
+        // Where the controller runs from is unknown: loading code RAM now could stop it.
+        ctx.out.Write("\nXDATA 1071 could not be read: the NOR was not touched\n");
+        return false;
+    }
     if ((ctx.ReadBuffer[0] & kExternalRomBit) != 0) {
         ctx.out.Write("Switch to Internal ROM mode.\n");
         devcmd::ISPControl(ctx.dev, kInternalRomFunction, kInternalRomParameter);
@@ -212,12 +291,14 @@ bool ProgramNorFlash(Context& ctx, int mode) {
     }
     ctx.out.Printf(",mode=%x\n", static_cast<unsigned>(mode));
     if (mode == kMode2Read) {
-        devcmd::ReadXdata(ctx.dev, kNorWindow, ctx.ReadBuffer.span(), kPage, true);
-        return true;
+        return devcmd::ReadXdata(ctx.dev, kNorWindow, ctx.ReadBuffer.span(), kPage, true);
     }
-    devcmd::NOR_Erase(ctx.dev);
+    if (!devcmd::NOR_Erase(ctx.dev)) {
+        ctx.out.Write("\nNOR_Erase failed: the NOR is not erased and nothing was programmed\n");
+        return false;
+    }
     const EraseCheck erase = CheckErase(ctx);
-    if (erase == EraseCheck::Failed) {
+    if (erase == EraseCheck::Failed || erase == EraseCheck::Unread) {
         return false;  // the NOR did not erase: nothing is programmed
     }
     if (mode == kMode1Erase) {

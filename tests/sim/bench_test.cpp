@@ -1,7 +1,11 @@
 // The bench directory: drives added and removed, state that persists across opens, the
 // provider that opens a drive by letter, per-drive locking and sparse storage.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -13,6 +17,7 @@
 #include "sim/bench.h"
 #include "sim/bench_admin.h"
 #include "sim/bench_drives.h"
+#include "sim/nand.h"
 #include "sim/xdata_map.h"
 
 namespace {
@@ -219,6 +224,72 @@ TEST_F(BenchTest, TwoProgramsOnOneDriveTakeTurnsWithoutLosingWrites) {
     EXPECT_EQ(data[100], 0x11);
     ASSERT_TRUE(devcmd::ReadPHYSectors(s.dev, 11 * 64 + 63, 1, data, false));
     EXPECT_EQ(data[100], 0x22);
+}
+
+// The process that erases a block and closes the drive stops inside the release of that block's
+// storage until the test lets it go on.
+int toTest[2];
+int toCloser[2];
+
+void StopInRelease() {
+    char c = 'r';
+    if (write(toTest[1], &c, 1) != 1 || read(toCloser[0], &c, 1) != 1) {
+        _exit(3);
+    }
+}
+
+TEST_F(BenchTest, AProgramThatClosesTheDriveNeverWipesAnotherProgramsWrite) {
+    Add('F');
+    constexpr std::uint32_t kBlock = 12;
+    constexpr std::uint32_t kSector = kBlock * 64 + 5;
+    ASSERT_EQ(pipe(toTest), 0);
+    ASSERT_EQ(pipe(toCloser), 0);
+    const pid_t closer = fork();
+    ASSERT_GE(closer, 0);
+    if (closer == 0) {
+        sim::Nand::beforeRelease = StopInRelease;
+        auto opened = platform::sim::OpenBenchVolume(dir.string(), "f:");
+        if (opened.volume == nullptr) {
+            _exit(2);
+        }
+        Session s(std::move(opened.volume));
+        const bool erased = devcmd::PHYEraseWithReturn(s.dev, kBlock * 64) == 0;
+        s.volume.reset();  // the program ends: the erased block's storage is released
+        _exit(erased ? 0 : 1);
+    }
+    char c = 0;
+    ASSERT_EQ(read(toTest[0], &c, 1), 1) << "the closing process reached the release";
+
+    // The writer goes as soon as the drive lets it: at once if the closing process left the
+    // drive unlocked, otherwise once it is done.
+    std::string error;
+    const auto description = sim::LoadBench(dir, error);
+    ASSERT_TRUE(description) << error;
+    const int lockFd = open(sim::DriveLockPath(dir, *description->FindByUnitLetter('F')).c_str(), O_RDWR);
+    ASSERT_GE(lockFd, 0);
+    const bool driveFree = flock(lockFd, LOCK_EX | LOCK_NB) == 0;
+    close(lockFd);
+    const std::vector<std::uint8_t> data(2048, 0x5A);
+    auto writeSector = [&] {
+        Session s(Open("f:"));
+        EXPECT_TRUE(devcmd::WritePHYSectors(s.dev, kSector, 1, data));
+    };
+    if (driveFree) {
+        writeSector();
+    }
+    ASSERT_EQ(write(toCloser[1], "g", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(closer, &status, 0), closer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    if (!driveFree) {
+        writeSector();
+    }
+
+    Session s(Open("f:"));
+    std::vector<std::uint8_t> read(2048);
+    ASSERT_TRUE(devcmd::ReadPHYSectors(s.dev, kSector, 1, read, false));
+    EXPECT_EQ(read, data);
+    for (int fd : {toTest[0], toTest[1], toCloser[0], toCloser[1]}) close(fd);
 }
 
 std::uint64_t DiskUse(const std::filesystem::path& dir) {

@@ -72,23 +72,31 @@ TEST_F(NorFlash, AThousandByteImageWritesOnePageAndTheSignature) {
     EXPECT_THAT(text, EndsWith("\rReadXdata address=   0,,NOR_Write ok\n"));
 }
 
-TEST_F(NorFlash, ASixtyFourKiBImageWrites128PagesAndTheSignatureReplacesTheLast) {
+TEST_F(NorFlash, ASixtyFourKiBImageLeavesItsLastPageToTheSignature) {
     const Bytes image = memtest::Pattern(0x10000, 7);
     dir.Write("us.bin", image);
 
     EXPECT_TRUE(tamflash::ProgramNorFlash(bench.ctx, 0));
 
+    // Every page is programmed once: a second write over the image's last page would AND the
+    // two, and the signature would not be there.
     const auto writes = NorWrites();
-    ASSERT_EQ(writes.size(), 129u);
+    ASSERT_EQ(writes.size(), 128u);
+    EXPECT_EQ(writes[126], "NOR_Write FC00");
     EXPECT_EQ(writes[127], "NOR_Write FE00");
-    EXPECT_EQ(writes[128], "NOR_Write FE00");
-    // The signature is programmed over the image's last page: NOR bits only clear.
-    Bytes lastPage(image.end() - 512, image.end());
-    Bytes expected = SignaturePage();
-    for (std::size_t i = 0; i < 512; ++i) expected[i] &= lastPage[i];
     EXPECT_EQ(Nor(0, 0xFE00), Bytes(image.begin(), image.begin() + 0xFE00));
-    EXPECT_EQ(Nor(0xFE00, 512), expected);
-    EXPECT_THAT(bench.Text(), Not(HasSubstr("not written")));
+    EXPECT_EQ(Nor(0xFE00, 512), SignaturePage());
+    EXPECT_THAT(bench.Text(),
+                HasSubstr("\nus.bin: the page at fe00 gives way to the boot signature\nNOR_Write ok"));
+    EXPECT_THAT(bench.Text(), EndsWith("\rReadXdata address=fc00,,NOR_Write ok\n"));
+}
+
+TEST_F(NorFlash, ASignatureThatDoesNotReadBackIsAFailure) {
+    dir.Write("us.bin", memtest::Pattern(1024, 2));
+    bench.controller.norReadFlips = {{0xFFFD, 0x02}};
+    EXPECT_FALSE(tamflash::ProgramNorFlash(bench.ctx, 0));
+    EXPECT_THAT(bench.Text(), EndsWith("Addr(fffd) W=53,R=51,Error\n,NOR_Write Error\n"));
+    EXPECT_THAT(bench.Text(), Not(HasSubstr(",NOR_Write ok\n")));
 }
 
 TEST_F(NorFlash, AnUnknownNorIdEndsBeforeTheErase) {
