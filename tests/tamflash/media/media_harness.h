@@ -109,6 +109,7 @@ class FakeDrive {
     std::map<std::uint32_t, std::vector<std::uint8_t>> sectors;
     std::set<std::uint32_t> badErase;                             // erase answers 1
     std::set<std::uint32_t> unansweredErase;                      // the erase request fails at the transport
+    std::set<std::uint32_t> refusedErase;                         // CHECK CONDITION, status byte 0
     std::map<std::uint32_t, std::vector<std::size_t>> readFlips;  // sector -> byte offsets flipped on read
     std::set<std::uint16_t> codeRamFaults;                        // XDATA bytes that read back wrong
     std::function<void(FakeDrive&, std::uint8_t, std::uint8_t, std::uint8_t)> onCheckBlock;
@@ -172,6 +173,9 @@ class FakeDrive {
             if (unansweredErase.count(Address(r))) {
                 reply.ok = false;
                 reply.lastError = 31;
+            }
+            if (refusedErase.count(Address(r))) {
+                reply.scsiStatus = 2;
             }
             reply.data = {static_cast<std::uint8_t>(badErase.count(Address(r)) ? 1 : 0)};
         } else if (name == "CheckBlock" && onCheckBlock) {
