@@ -2,6 +2,7 @@
 #include "tamflash/media/isp_loader.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include "devcmd/commands.h"
 #include "tamflash/media/flash_id.h"
@@ -85,6 +86,11 @@ bool LoadSection(Context& ctx, int selector, const LoaderStyle& style) {
     }
     const ChipId id = ReadChipId(ctx);
     ctx.dev.bFW_Version = generation;
+    if (!ctx.dev.lastIo.ok || ctx.dev.buffered.header.ScsiStatus != 0) {
+        // The cleared reply area would read as "no flash"; the drive did not say so.
+        ctx.out.Write("\nGetChipID failed: the ISP code was not loaded.\n");
+        return false;
+    }
     ctx.out.Printf(style.chipIdFormat, id[0], id[1], id[2], id[3], id[4]);
     if (NoFlashAnswered(id)) {
         return false;
@@ -124,6 +130,28 @@ void WriteCodeRam(Context& ctx, const std::uint8_t* section) {
 
 bool InitISP(Context& ctx, int selector) {
     return LoadSection(ctx, selector, kInitIsp);
+}
+
+bool RestartCodeLoadable(Context& ctx, const records::OptionOverrides& overrides) {
+    const CodeImage& image = ChooseCodeImage(ctx.chipId, overrides, ImageOrder::Isp1);
+    std::error_code ec;
+    const auto status = std::filesystem::status(image.file, ec);
+    if (!std::filesystem::exists(status)) {
+        ctx.out.Write(image.openMessage);
+        ctx.out.Write(image.missingMessage);
+        return false;
+    }
+    const std::uintmax_t need = static_cast<std::uintmax_t>(kIsp1Selector + 1) * kSectionSize;
+    const std::uintmax_t size =
+        std::filesystem::is_regular_file(status) ? std::filesystem::file_size(image.file, ec) : 0;
+    if (ec || size < need) {
+        ctx.out.Printf(
+            "\nThe file '%s' holds no restart code (its section at %x-%x): nothing erased, nothing "
+            "written.\n",
+            image.file, static_cast<unsigned>(need - kSectionSize), static_cast<unsigned>(need - 1));
+        return false;
+    }
+    return true;
 }
 
 bool InitISP1(Context& ctx) {

@@ -99,7 +99,7 @@ TEST_F(FirmwareWriteTest, AWritePassOnFixedBlocksIsBounded) {
     tamflash::RunFirmwareWrite(ctx);
     EXPECT_EQ(std::count(drive.erasedBlocks.begin(), drive.erasedBlocks.end(), 0x21u),
               tamflash::kMaxWritePassesFixedTarget);
-    EXPECT_NE(Text().find("giving up"), std::string::npos);
+    EXPECT_NE(Text().find("giving up"), std::string::npos) << Text();
     EXPECT_TRUE(drive.writtenSectors.empty());
 }
 
@@ -220,8 +220,8 @@ TEST_F(FirmwareWriteTest, InformationBlockRetriesSkipTheBlocksOfTheCode) {
     }
     EXPECT_EQ(drive.Sector(4 * 32)[0], 'C') << Text();
     EXPECT_EQ(drive.TouchedBlocks(), (std::set<std::uint32_t>{0, 1, 2, 3, 4}));
-    // Only the new block's last sector is written twice: by the retry, then as the zone sector.
-    EXPECT_EQ(drive.reprogrammed, (std::vector<std::uint32_t>{4 * 32 + 31}));
+    // The retry erases the new block and writes each of its sectors once.
+    EXPECT_TRUE(drive.reprogrammed.empty());
 }
 
 }  // namespace
