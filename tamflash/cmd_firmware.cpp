@@ -85,9 +85,7 @@ bool PlaceInformationBlock(Context& ctx) {
         for (const std::uint32_t block : {ctx.Code_Addr, ispBlock}) {
             const EraseResult r = media::EraseBlock(ctx, block);
             if (r == EraseResult::NoAnswer) {
-                out.Printf(
-                    "\nThe erase of A(%x) got no answer from the drive: the firmware write stops here.\n",
-                    block);
+                out.Printf("\nThe erase of A(%x) failed: the firmware write stops here.\n", block);
                 return false;
             }
             if (r == EraseResult::Bad && block == ctx.Code_Addr &&
@@ -223,7 +221,7 @@ bool WriteInformationBlock(Context& ctx, const FirmwareJob& job) {
         // that goes before it.
         const EraseResult r = media::EraseBlock(ctx, ctx.Code_Addr);
         if (r == EraseResult::NoAnswer) {
-            out.Printf("\nThe erase of A(%x) got no answer from the drive: the write stops here.\n",
+            out.Printf("\nThe erase of A(%x) failed: the information block was not written.\n",
                        ctx.Code_Addr);
             return false;
         }

@@ -25,13 +25,12 @@ using media::EraseResult;
 constexpr std::size_t kWispErasedEntries = 12;
 constexpr unsigned kDualDetectPlaneBits = 0x0C;
 
-// Erases the block at `addr`. An erase that got no answer from the drive says nothing about
+// Erases the block at `addr`. An erase request that failed says nothing about
 // the block, so the write cannot go on over it: that ends the command.
 EraseResult EraseForWrite(Context& ctx, std::uint32_t addr) {
     const EraseResult r = media::EraseBlock(ctx, addr);
     if (r == EraseResult::NoAnswer) {
-        ctx.out.Printf("\nThe erase of A(%x) got no answer from the drive: the firmware write stops here.\n",
-                       addr);
+        ctx.out.Printf("\nThe erase of A(%x) failed: the firmware write stops here.\n", addr);
     }
     return r;
 }

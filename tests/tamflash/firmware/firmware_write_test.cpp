@@ -114,7 +114,8 @@ TEST_F(FirmwareWriteTest, FailedEraseRequestIsNotTakenForAGoodErase) {
         (answered ? drive.refusedErases : drive.unansweredErases) = {1};
         Prepare(drive, {"-winfo"});
         tamflash::RunFirmwareWrite(ctx);
-        EXPECT_NE(Text().find("got no answer"), std::string::npos) << Text();
+        EXPECT_NE(Text().find("The erase of A(40) failed: the firmware write stops here."), std::string::npos)
+            << Text();
         EXPECT_EQ(std::count_if(drive.writtenSectors.begin(), drive.writtenSectors.end(),
                                 [&](std::uint32_t s) { return drive.BlockOf(s) == 1; }),
                   0);
