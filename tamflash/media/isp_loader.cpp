@@ -54,7 +54,11 @@ bool VerifyCodeRam(Context& ctx) {
     bool same = true;
     for (std::size_t k = 0; k < kSectionSize; k += kXdataPage) {
         const auto address = static_cast<std::uint16_t>(kCodeRamAddress + k);
-        devcmd::ReadXdata(ctx.dev, address, {ctx.ReadBuffer.data + k, kXdataPage}, 0, false);
+        if (!devcmd::ReadXdata(ctx.dev, address, {ctx.ReadBuffer.data + k, kXdataPage}, 0, false)) {
+            // Nothing came back to compare: the page counts as not verified.
+            same = false;
+            continue;
+        }
         for (std::size_t i = k; i < k + kXdataPage; ++i) {
             if (ctx.WriteBuffer[i] != ctx.ReadBuffer[i]) {
                 ctx.out.Printf("\nWriteXdata(%x) W=%2x,R=%2x ", static_cast<unsigned>(kCodeRamAddress + i),
@@ -113,19 +117,26 @@ bool LoadSection(Context& ctx, int selector, const LoaderStyle& style) {
     }
 
     devcmd::TurnOffISP(ctx.dev);
-    WriteCodeRam(ctx, ctx.WriteBuffer.data);
-    const bool loaded = !style.verify || VerifyCodeRam(ctx);
+    const bool written = WriteCodeRam(ctx, ctx.WriteBuffer.data);
+    const bool loaded = (!style.verify || VerifyCodeRam(ctx)) && written;
     ctx.out.Write(style.doneMessage);
+    if (!loaded) {
+        // The caller ends its command on this: the last line says why.
+        ctx.out.Write("\nThe ISP code was not loaded into the controller as written.\n");
+    }
     return loaded;
 }
 
 }  // namespace
 
-void WriteCodeRam(Context& ctx, const std::uint8_t* section) {
+bool WriteCodeRam(Context& ctx, const std::uint8_t* section) {
+    bool written = true;
     for (std::size_t k = 0; k < kSectionSize; k += kXdataPage) {
-        devcmd::WriteXdata(ctx.dev, static_cast<std::uint16_t>(kCodeRamAddress + k), kXdataPage,
-                           {section + k, kXdataPage});
+        written = devcmd::WriteXdata(ctx.dev, static_cast<std::uint16_t>(kCodeRamAddress + k), kXdataPage,
+                                     {section + k, kXdataPage}) &&
+                  written;
     }
+    return written;
 }
 
 bool InitISP(Context& ctx, int selector) {

@@ -17,7 +17,8 @@ inline constexpr std::size_t kSectionSize = 4096;
 inline constexpr std::uint16_t kCodeRamAddress = 0xF000;
 
 // Writes one 4 KiB section to the code RAM at XDATA 0xF000 with eight 512-byte WriteXdata.
-void WriteCodeRam(Context& ctx, const std::uint8_t* section);
+// False when one of the writes failed.
+bool WriteCodeRam(Context& ctx, const std::uint8_t* section);
 
 // Loads the section `selector` (only 5 and 12 are accepted) and verifies it by reading it back.
 // Replaces WriteBuffer and ReadBuffer with 4 KiB buffers. False when no flash answers, the image

@@ -146,6 +146,35 @@ TEST_F(IspLoader, FailedChipIdReadSaysSoInOneLine) {
     }
 }
 
+// A code RAM write or read-back that failed is no verified load, and the last line says so.
+TEST_F(IspLoader, FailedCodeRamTransfersAreNoLoad) {
+    WriteImage("cus.bin", 0x10000);
+    drive.chipId = {0xAD, 0xDA, 0, 0, 0};
+    const std::string verdict = "\nThe ISP code was not loaded into the controller as written.\n";
+    struct Case {
+        const char* request;
+        bool answered;
+    };
+    for (const Case c : {Case{"WriteXdata", false}, Case{"WriteXdata", true}, Case{"ReadXdata", false},
+                         Case{"ReadXdata", true}}) {
+        SCOPED_TRACE(std::string(c.request) + (c.answered ? " CHECK CONDITION" : " no answer"));
+        drive.unanswered.clear();
+        drive.refused.clear();
+        (c.answered ? drive.refused : drive.unanswered) = {c.request};
+        // The code RAM holds the section already: only the failed request can tell.
+        std::copy_n(Section(0x5000).begin(), 0x1000, drive.xdata.begin() + 0xF000);
+        out.Clear();
+        EXPECT_FALSE(tamflash::media::InitISP(ctx));
+        ASSERT_GE(Text().size(), verdict.size());
+        EXPECT_EQ(Text().substr(Text().size() - verdict.size()), verdict) << Text();
+    }
+    drive.unanswered.clear();
+    drive.refused = {"WriteXdata"};
+    out.Clear();
+    EXPECT_FALSE(tamflash::media::InitISP1(ctx));
+    EXPECT_NE(Text().find(verdict), std::string::npos) << Text();
+}
+
 // What the firmware write asks before it erases anything: the image InitISP1 will load holds
 // the 0xC000 section.
 TEST_F(IspLoader, RestartCodeIsLookedAtBeforeTheWrite) {
