@@ -61,9 +61,10 @@ bool EraseBeforeWrite(Context& ctx, const FirmwareJob& job, const PassGeometry& 
             if (previous == block) {
                 continue;
             }
-            const EraseResult r = EraseForWrite(ctx, block);
+            const EraseResult r = media::EraseBlock(ctx, block);
             ctx.out.Printf("\nPHYErase A(%x)", block);
             if (r == EraseResult::NoAnswer) {
+                ctx.out.Printf("\nThe erase of A(%x) failed: the firmware write stops here.\n", block);
                 return false;
             }
             previous = block;

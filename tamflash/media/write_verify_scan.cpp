@@ -119,11 +119,20 @@ void ScanBlocksWriteVerify(Context& ctx) {
         ctx.WriteBuffer[511] = static_cast<std::uint8_t>(address + 1);
         out.Printf("\rPB=%6x,iStartAddr:%6x", Low32(a / S), address);
         PrintBlockPosition(ctx, address, ",phy_addr=%4x");
-        devcmd::WritePHYSectors(ctx.dev, address, chunk, {ctx.WriteBuffer.data, bytes});
-        devcmd::ReadPHYSectors(ctx.dev, address, chunk, {ctx.ReadBuffer.data, bytes}, false);
+        const bool written = devcmd::WritePHYSectors(ctx.dev, address, chunk, {ctx.WriteBuffer.data, bytes});
+        const bool answered = ctx.dev.lastIo.ok;
+        const bool read =
+            answered && devcmd::ReadPHYSectors(ctx.dev, address, chunk, {ctx.ReadBuffer.data, bytes}, false);
+        if (!answered || !ctx.dev.lastIo.ok) {
+            // A drive that stopped answering tells nothing about its blocks.
+            out.Printf("\nThe drive did not answer at A(%x): the scan stops here.\n", address);
+            break;
+        }
 
         std::size_t badOffset = 0;
-        if (!ChunkWithinTolerance(ctx.WriteBuffer.data, ctx.ReadBuffer.data, bytes, mlc, badOffset)) {
+        // A write or read that the drive refused fails the block like a wrong byte at its start.
+        if (!written || !read ||
+            !ChunkWithinTolerance(ctx.WriteBuffer.data, ctx.ReadBuffer.data, bytes, mlc, badOffset)) {
             out.Printf("\nAddress=%zx,%d bad Block", badOffset, static_cast<int>(badList.size()));
             if (badList.size() < kScanBadListLimit) {
                 badList.push_back(address);

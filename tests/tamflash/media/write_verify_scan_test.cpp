@@ -173,6 +173,31 @@ TEST_F(Scan, SpanLargerThanTheBlockCoversEachWholeBlock) {
         << Text();
 }
 
+// A refused transfer fails its block; a drive that stops answering ends the scan, so that no
+// block is judged on a reply that did not come.
+TEST_F(Scan, FailedTransfersAreNeverComparedAsReadBack) {
+    Configure(0x08);
+    drive.refused = {"WritePHYSectors"};
+    tamflash::media::ScanBlocksWriteVerify(ctx);
+    EXPECT_TRUE(drive.Sent("PHYEraseWithReturn").empty());
+    EXPECT_NE(Text().find("\nTotal Erase block=0, Bad block=4\n"), std::string::npos) << Text();
+
+    for (const char* request : {"WritePHYSectors", "ReadPHYSectors"}) {
+        SCOPED_TRACE(request);
+        drive.refused.clear();
+        drive.unanswered = {request};
+        drive.volume.sent.clear();
+        out.Clear();
+        tamflash::media::ScanBlocksWriteVerify(ctx);
+        EXPECT_EQ(drive.Sent("WritePHYSectors").size(), 1u);
+        EXPECT_TRUE(drive.Sent("PHYEraseWithReturn").empty());
+        EXPECT_NE(Text().find("\nThe drive did not answer at A(0): the scan stops here.\n"),
+                  std::string::npos)
+            << Text();
+        EXPECT_NE(Text().find("\nTotal Erase block=0, Bad block=0\n"), std::string::npos);
+    }
+}
+
 TEST_F(Scan, SectorSizeBelow512IsRefused) {
     Configure(0x08, 256);
     tamflash::media::ScanBlocksWriteVerify(ctx);
