@@ -354,11 +354,10 @@ TEST_F(FirmwareWriteTest, EveryGiveUpEndsWithItsOwnVerdict) {
          "\nThe code read back with errors (kk=5): the information block was not written.\n", false},
         {"every information block reads back wrong",
          [](FakeNandDrive& d) {
-             d.readFault = [&d](std::uint32_t addr, std::vector<std::uint8_t>& data) {
+             d.readFault = [](std::uint32_t addr, std::vector<std::uint8_t>& data) {
                  if (addr % 64 == 0 && data[0] == 'C')
                      data[0x40] ^= 0xFF;
              };
-             (void)d;
          },
          "\nThe information block was not written after 10 attempts: the drive is not programmed.\n", false},
         {"the chip ID read of the restart code load fails",
