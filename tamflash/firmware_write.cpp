@@ -25,15 +25,31 @@ using media::EraseResult;
 constexpr std::size_t kWispErasedEntries = 12;
 constexpr unsigned kDualDetectPlaneBits = 0x0C;
 
-// Erases the block at `addr`. An erase that got no answer from the drive says nothing about
+// Erases the block at `addr`. An erase request that failed says nothing about
 // the block, so the write cannot go on over it: that ends the command.
 EraseResult EraseForWrite(Context& ctx, std::uint32_t addr) {
     const EraseResult r = media::EraseBlock(ctx, addr);
     if (r == EraseResult::NoAnswer) {
-        ctx.out.Printf("\nThe erase of A(%x) got no answer from the drive: the firmware write stops here.\n",
-                       addr);
+        ctx.out.Printf("\nThe erase of A(%x) failed: the firmware write stops here.\n", addr);
     }
     return r;
+}
+
+// A new pass one block further. Blocks named on the command line stay where they were named.
+void MoveTargetOn(Context& ctx, const FirmwareJob& job, const PassGeometry& g) {
+    if (!job.fixedTarget) {
+        ctx.Code_Addr += g.maxLogSectors;
+    }
+}
+
+// A request whose reply the write needs did not come: the write stops with a line saying so.
+PassOutcome StopAfterFailed(Context& ctx, const char* request) {
+    ctx.out.Printf("\n%s failed: the firmware write stops here.\n", request);
+    return PassOutcome::End;
+}
+
+bool ChipIdAnswered(const devcmd::Device& d) {
+    return d.lastIo.ok && d.buffered.header.ScsiStatus == 0;
 }
 
 // Step before the write: the code blocks of "-wisp", or a good block for the information block.
@@ -45,9 +61,10 @@ bool EraseBeforeWrite(Context& ctx, const FirmwareJob& job, const PassGeometry& 
             if (previous == block) {
                 continue;
             }
-            const EraseResult r = EraseForWrite(ctx, block);
+            const EraseResult r = media::EraseBlock(ctx, block);
             ctx.out.Printf("\nPHYErase A(%x)", block);
             if (r == EraseResult::NoAnswer) {
+                ctx.out.Printf("\nThe erase of A(%x) failed: the firmware write stops here.\n", block);
                 return false;
             }
             previous = block;
@@ -55,7 +72,17 @@ bool EraseBeforeWrite(Context& ctx, const FirmwareJob& job, const PassGeometry& 
         return true;
     }
     if (HasWord(ctx, kFirstValue)) {
-        return true;  // the blocks named on the command line are used as they are
+        // The block named for the information block is used as it is: erased, never moved.
+        ctx.out.Printf("\nErase Code_Addr A(%x)", ctx.Code_Addr);
+        const EraseResult r = EraseForWrite(ctx, ctx.Code_Addr);
+        if (r == EraseResult::Bad) {
+            ctx.out.Printf("\nError PHYErase A(%x)", ctx.Code_Addr);
+            ctx.out.Printf(
+                "\nThe block named for the information block (A(%x)) does not erase: nothing written; "
+                "name another block.\n",
+                ctx.Code_Addr);
+        }
+        return r == EraseResult::Good;
     }
     for (int tries = 0; tries < kMaxInfoBlockErases; ++tries) {
         ctx.Code_Addr = TruncateTo(ctx.Code_Addr, g.maxLogSectors);
@@ -166,8 +193,13 @@ std::optional<std::size_t> CodeBankEntryOffset(std::uint32_t position) {
 PassOutcome RunWritePass(Context& ctx, FirmwareJob& job) {
     devcmd::Device& d = ctx.dev;
     devcmd::OutputSink& out = ctx.out;
-    devcmd::GetPhyInquiry(d, kFlashParamsQuery, ctx.ReadBuffer.span());
+    if (!devcmd::GetPhyInquiry(d, kFlashParamsQuery, ctx.ReadBuffer.span())) {
+        return StopAfterFailed(ctx, "GetPhyInquiry");
+    }
     media::ReadChipId(ctx);  // the image choice reads the ID it keeps
+    if (!ChipIdAnswered(d)) {
+        return StopAfterFailed(ctx, "GetChipID");
+    }
     const auto geometry = ReadPassGeometry(ctx);
     if (!geometry) {
         return PassOutcome::End;
@@ -183,6 +215,7 @@ PassOutcome RunWritePass(Context& ctx, FirmwareJob& job) {
     if (!EraseBeforeWrite(ctx, job, g)) {
         return PassOutcome::End;
     }
+    job.errorCount = 0;  // every pass is judged on its own mismatches
 
     ctx.StartAddr = FirstCodeSector(ctx, job, g);
     out.Printf(",Max_SB=%x,StartAddr=%x,sectorSize=%x,SectorNumber=%x", g.maxSB, ctx.StartAddr, d.sectorSize,
@@ -207,7 +240,7 @@ PassOutcome RunWritePass(Context& ctx, FirmwareJob& job) {
             }
             if (r == EraseResult::Bad) {
                 out.Printf("\nError PHYErase A(%x)", ctx.StartAddr);
-                ctx.Code_Addr += g.maxLogSectors;
+                MoveTargetOn(ctx, job, g);
                 return PassOutcome::Restart;
             }
         }
@@ -217,7 +250,10 @@ PassOutcome RunWritePass(Context& ctx, FirmwareJob& job) {
 
         if (const auto entry = CodeBankEntryOffset(position)) {
             // The device reports where the piece's first sector physically lies.
-            devcmd::GetPhyInquiry(d, ctx.StartAddr, ctx.ReadBuffer.span());
+            if (!devcmd::GetPhyInquiry(d, ctx.StartAddr, ctx.ReadBuffer.span())) {
+                // Without the reply the code bank entry would name a wrong place.
+                return StopAfterFailed(ctx, "GetPhyInquiry");
+            }
             std::memcpy(ctx.InfoBlock.data() + *entry, ctx.ReadBuffer.data + records::fp::Phy_addr, 2);
             const bool firstBank = position < kCodeBank1FirstPiece * kCodePiece;
             const std::uint32_t index =
@@ -247,10 +283,14 @@ PassOutcome RunWritePass(Context& ctx, FirmwareJob& job) {
 CheckOutcome RunCheckPass(Context& ctx, FirmwareJob& job) {
     devcmd::Device& d = ctx.dev;
     devcmd::OutputSink& out = ctx.out;
-    devcmd::ReadXdata(d, kXdataDualDetect, ctx.ReadBuffer.span().subspan(kDualDetectOffset), 0, false);
+    if (!devcmd::ReadXdata(d, kXdataDualDetect, ctx.ReadBuffer.span().subspan(kDualDetectOffset), 0, false)) {
+        return {StopAfterFailed(ctx, "ReadXdata"), 0};
+    }
     job.dualDetect = ctx.ReadBuffer[kDualDetectOffset];
     out.Printf("\nDUAL_detect=%x,", job.dualDetect);
-    devcmd::GetPhyInquiry(d, kFlashParamsQuery, ctx.ReadBuffer.span());
+    if (!devcmd::GetPhyInquiry(d, kFlashParamsQuery, ctx.ReadBuffer.span())) {
+        return {StopAfterFailed(ctx, "GetPhyInquiry"), 0};
+    }
     const auto geometry = ReadPassGeometry(ctx);
     if (!geometry) {
         return {PassOutcome::End, 0};
@@ -269,19 +309,27 @@ CheckOutcome RunCheckPass(Context& ctx, FirmwareJob& job) {
     const std::span<std::uint8_t> written = Unit(ctx.WriteBuffer, unitBytes);
     const std::span<std::uint8_t> read = Unit(ctx.VerifyBuffer, unitBytes);
     int kk = 0;
-    for (std::uint32_t position = kImageCodeStart; position < kCheckLimit;) {
+    // Every piece written is compared, up to the image's end.
+    const std::uint32_t limit = ImageLimit(job);
+    for (std::uint32_t position = kImageCodeStart; position < limit;) {
         out.Printf("\nReadPHYSectors StartAddr=%x,N=%x,sectorSize=%x", ctx.StartAddr, ctx.SectorNumber,
                    d.sectorSize);
         const std::size_t got = ReadImageBytes(*image, written);
-        devcmd::ReadPHYSectors(d, ctx.StartAddr, ctx.SectorNumber, ctx.VerifyBuffer.span(), false);
+        const bool readBack =
+            devcmd::ReadPHYSectors(d, ctx.StartAddr, ctx.SectorNumber, ctx.VerifyBuffer.span(), false);
         if (got == 0) {
             break;  // the repeated tail after the image's end is not code
+        }
+        if (!readBack) {
+            // What the buffer holds is an earlier sector: comparing it would prove nothing.
+            out.Printf("\nThe read-back of A(%x) failed: the code was not verified.\n", ctx.StartAddr);
+            return {PassOutcome::End, kk};
         }
         for (std::size_t i = 0; i < written.size() && i < read.size(); ++i) {
             if (written[i] != read[i]) {
                 out.Printf("\nErr A=%zx,W=%x,R=%x,kk=%x ", position + i, written[i], read[i], kk);
                 if (job.errorCount++ < kRestartBelowErrors && kk > kRestartAboveKk) {
-                    ctx.Code_Addr += g.maxLogSectors;
+                    MoveTargetOn(ctx, job, g);
                     if (job.wisp) {
                         out.Write("\n****************ERROR********************* ");
                         return {PassOutcome::End, kk};
@@ -289,6 +337,10 @@ CheckOutcome RunCheckPass(Context& ctx, FirmwareJob& job) {
                     return {PassOutcome::Restart, kk};
                 }
                 if (kk++ > kStopAboveKk) {
+                    out.Printf(
+                        "\nThe code read back with more than %d wrong bytes in one unit at A(%x): the "
+                        "firmware write failed.\n",
+                        kStopAboveKk, ctx.StartAddr);
                     return {PassOutcome::End, kk};
                 }
             }

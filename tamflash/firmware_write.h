@@ -12,13 +12,12 @@ namespace tamflash {
 
 // A write that needs a new pass starts again from the flash parameters; these bound it.
 inline constexpr int kMaxWritePassesMovingTarget = 16;  // "-winfo": each pass is one block further
-inline constexpr int kMaxWritePassesFixedTarget = 3;    // "-wisp", "-winfo" with word 4
+inline constexpr int kMaxWritePassesFixedTarget = 3;    // "-wisp", "-winfo" with named blocks
 // Blocks tried for the information block before the write pass.
 inline constexpr int kMaxInfoBlockErases = 16;
 
-// Image offsets: the code is written up to 128 KiB and compared up to 0xF000.
+// Image offsets: the code is written and compared up to 128 KiB.
 inline constexpr std::uint32_t kWinfoImageLimit = 0x20000;
-inline constexpr std::uint32_t kCheckLimit = 0xF000;
 inline constexpr std::uint32_t kCodePiece = 0x1000;
 inline constexpr std::uint32_t kCodeBankFirstPiece = 4;    // offset 0x4000
 inline constexpr std::uint32_t kCodeBank1FirstPiece = 16;  // offset 0x10000
@@ -37,9 +36,10 @@ inline constexpr std::uint32_t kCheckUnit = 512;
 // The shape of one write: what the switch asked for and what the passes found.
 struct FirmwareJob {
     bool wisp = false;
-    bool fixedTarget = false;  // the code does not move with Code_Addr: "-wisp", "-winfo" word 4
+    // The blocks do not move on a new pass: "-wisp", and "-winfo" with the blocks named.
+    bool fixedTarget = false;
     std::uint8_t dualDetect = 0;
-    int errorCount = 0;  // check mismatches over all passes
+    int errorCount = 0;  // check mismatches of the current pass
     // Blocks that the last write pass wrote: [firmwareFirst, firmwareEnd) as sector addresses.
     std::uint32_t firmwareFirst = 0;
     std::uint32_t firmwareEnd = 0;

@@ -24,19 +24,49 @@ constexpr const char* kCombinedOutput = "temp.bin";
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The whole file, or nothing when it cannot be opened.
-std::optional<Bytes> ReadWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) {
+// The first bytes of an input file, read only after its kind and size were looked at, so that
+// a directory or a file larger than memory is refused instead of read.
+struct Input {
+    Bytes head;             // at most the bytes asked for
+    std::uintmax_t size{};  // of the whole file
+};
+
+// Nothing when the file cannot be opened (`notOpened` is printed with its name) or is not a
+// regular file (a message says so).
+std::optional<Input> ReadInput(Context& ctx, const std::string& name, std::size_t limit,
+                               const char* notOpened) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(name, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        ctx.out.Printf("The file '%s' is not a regular file (a directory?): nothing written\n", name.c_str());
         return std::nullopt;
     }
-    in.seekg(0, std::ios::end);
-    const std::streamoff length = in.tellg();
-    in.seekg(0, std::ios::beg);
-    Bytes data(length > 0 ? static_cast<std::size_t>(length) : 0);
-    in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    data.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-    return data;
+    std::ifstream in(name, std::ios::binary);
+    const std::uintmax_t size = std::filesystem::file_size(name, ec);
+    if (!in.is_open() || ec) {
+        ctx.out.Printf(notOpened, name.c_str());
+        return std::nullopt;
+    }
+    Input input{Bytes(static_cast<std::size_t>(std::min<std::uintmax_t>(size, limit))), size};
+    in.read(reinterpret_cast<char*>(input.head.data()), static_cast<std::streamsize>(input.head.size()));
+    input.head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return input;
+}
+
+// Rewrites the first bytes of an existing file in place; the rest of it stays as it was.
+bool UpdateFileHead(Context& ctx, const std::string& name, std::span<const std::uint8_t> head) {
+    std::fstream file(name, std::ios::binary | std::ios::in | std::ios::out);
+    if (!file.is_open()) {
+        ctx.out.Printf("The file '%s' was not opened\n", name.c_str());
+        return false;
+    }
+    file.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    file.close();
+    if (file.fail()) {
+        ctx.out.Printf("The file '%s' was not written completely\n", name.c_str());
+        return false;
+    }
+    return true;
 }
 
 // Writes the pieces one after the other, replacing the file. False when the file cannot be
@@ -83,15 +113,14 @@ const std::string* OutputWord(Context& ctx, const char* utility) {
 }  // namespace
 
 void RunFill128k(Context& ctx) {
-    std::optional<Bytes> image = ReadWholeFile(kFillInput);
-    if (!image) {
-        ctx.out.Printf("The file %s was not opened\n", kFillInput);
+    std::optional<Input> input = ReadInput(ctx, kFillInput, kFilledSize, "The file %s was not opened\n");
+    if (!input) {
         return;
     }
     // The image must fit the 128 KiB it is extended to.
-    if (image->size() > kFilledSize) {
-        ctx.out.Printf("The file %s is longer than 128 KiB (%zu bytes): nothing written\n", kFillInput,
-                       image->size());
+    if (input->size > kFilledSize) {
+        ctx.out.Printf("The file %s is longer than 128 KiB (%ju bytes): nothing written\n", kFillInput,
+                       input->size);
         return;
     }
     const std::string* target = OutputWord(ctx, "fill128k");
@@ -99,20 +128,22 @@ void RunFill128k(Context& ctx) {
         return;
     }
     ctx.out.Printf(" open %s\n", target->c_str());
-    image->resize(kFilledSize, 0);
-    WriteAndReport(ctx, *target, {*image});
+    Bytes& image = input->head;
+    image.resize(kFilledSize, 0);
+    WriteAndReport(ctx, *target, {image});
 }
 
 void RunChkSum(Context& ctx) {
-    const std::optional<Bytes> loader = ReadWholeFile(kLoaderInput);
+    // Only the loader part of "R715temp.bin" is used.
+    const std::optional<Input> loader =
+        ReadInput(ctx, kLoaderInput, stamp::kLoaderSize, "The file %s was not opened\n");
     if (!loader) {
-        ctx.out.Printf("The file %s was not opened\n", kLoaderInput);
         return;
     }
     // The combined image takes its first 16 KiB from the loader file.
-    if (loader->size() < stamp::kLoaderSize) {
-        ctx.out.Printf("The file %s is shorter than 16 KiB (%zu bytes): nothing written\n", kLoaderInput,
-                       loader->size());
+    if (loader->size < stamp::kLoaderSize) {
+        ctx.out.Printf("The file %s is shorter than 16 KiB (%ju bytes): nothing written\n", kLoaderInput,
+                       loader->size);
         return;
     }
     const std::string* target = OutputWord(ctx, "ChkSum");
@@ -120,17 +151,16 @@ void RunChkSum(Context& ctx) {
         return;
     }
     ctx.out.Printf(" open %s\n", target->c_str());
-    std::optional<Bytes> file = ReadWholeFile(*target);
+    std::optional<Input> file = ReadInput(ctx, *target, stamp::kImageSize, "The file '%s' was not opened\n");
     if (!file) {
-        ctx.out.Printf("The file '%s' was not opened\n", target->c_str());
         return;
     }
-    if (file->size() < stamp::kImageSize) {
-        ctx.out.Printf("The file '%s' is shorter than 64 KiB (%zu bytes): nothing written\n", target->c_str(),
-                       file->size());
+    if (file->size < stamp::kImageSize) {
+        ctx.out.Printf("The file '%s' is shorter than 64 KiB (%ju bytes): nothing written\n", target->c_str(),
+                       file->size);
         return;
     }
-    const std::span<std::uint8_t, stamp::kImageSize> image(file->data(), stamp::kImageSize);
+    const std::span<std::uint8_t, stamp::kImageSize> image(file->head.data(), stamp::kImageSize);
 
     ctx.out.Printf(",checksum(0--0x4000)=%x", stamp::FirmwareStampChecksum(image));
     ctx.out.Printf(",checksum=%x(0x4000--0xF000)", stamp::FirmwareCodeChecksum(image));
@@ -146,11 +176,11 @@ void RunChkSum(Context& ctx) {
     ctx.out.Printf("%d/%d/%d,%d:%d\n", date.year, date.month, date.day, date.hour, date.minute);
     stamp::StampImage(image, found->name, date);
 
-    // Bytes beyond the first 64 KiB, if the file has any, are written back unchanged.
-    if (!WriteAndReport(ctx, *target, {*file})) {
+    // Bytes beyond the first 64 KiB, if the file has any, stay as they are.
+    if (!UpdateFileHead(ctx, *target, image)) {
         return;
     }
-    const std::span<const std::uint8_t> loaderPart(loader->data(), stamp::kLoaderSize);
+    const std::span<const std::uint8_t> loaderPart(loader->head.data(), stamp::kLoaderSize);
     const std::span<const std::uint8_t> codePart = image.subspan(stamp::kLoaderSize);
     WriteAndReport(ctx, kCombinedOutput, {loaderPart, codePart}, "The file %s was not opened\n");
 }

@@ -34,11 +34,15 @@ std::uint32_t EraseBlockCount(const records::FlashParams& p, std::uint8_t mlc2Mo
 
 EraseResult EraseBlock(Context& ctx, std::uint32_t addr) {
     const std::uint8_t status = devcmd::PHYEraseWithReturn(ctx.dev, addr);
-    if (!ctx.dev.lastIo.ok) {
-        // The status byte is only the cleared reply area: the block was not erased, and it is
-        // not known to be bad either.
-        ctx.out.Printf("\nPHYEraseWithReturn(%x) was not answered; block neither erased nor marked bad\n",
-                       addr);
+    const bool answered = ctx.dev.lastIo.ok;
+    if (!answered || ctx.dev.buffered.header.ScsiStatus != 0) {
+        // Without an answer the status byte is only the cleared reply area; with CHECK CONDITION
+        // the drive refused the request. Either way the block was not erased, and it is not
+        // known to be bad either.
+        ctx.out.Printf(
+            answered ? "\nPHYEraseWithReturn(%x) failed; block neither erased nor marked bad\n"
+                     : "\nPHYEraseWithReturn(%x) was not answered; block neither erased nor marked bad\n",
+            addr);
         devcmd::ReportIoResult(ctx.out, ctx.dev.lastIo,
                                reinterpret_cast<const std::uint8_t*>(&ctx.dev.buffered));
         return EraseResult::NoAnswer;
@@ -64,6 +68,11 @@ void EraseBlockRange(Context& ctx) {
     const std::uint32_t P = params.maxPhySectors();
     const std::uint32_t B = EraseBlockCount(params, mlc2Mode);
     if (!GeometryUsable(ctx, S, P)) {
+        return;
+    }
+    if (ctx.StartAddr >= B) {
+        out.Printf("\nStart block %x is outside the flash (blocks 0 to %x); nothing erased\n", ctx.StartAddr,
+                   B - 1);
         return;
     }
     const bool wholeFlash = ctx.SectorNumber == kToEndOfFlash;
@@ -116,7 +125,7 @@ void EraseBlockRange(Context& ctx) {
         PrintBadList(ctx, badList, S);
     }
     if (notAnswered != 0) {
-        out.Printf("\nErase not answered by the drive=%d (state unknown, not marked)\n", notAnswered);
+        out.Printf("\nErase requests that failed=%d (blocks neither erased nor marked bad)\n", notAnswered);
     }
 }
 

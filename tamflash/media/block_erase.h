@@ -9,8 +9,9 @@
 
 namespace tamflash::media {
 
-// Outcome of one PHYEraseWithReturn. NoAnswer: the request itself failed, so the status byte
-// means nothing; the block is neither good nor bad (a message has been printed).
+// Outcome of one PHYEraseWithReturn. An erase is Good only when the request succeeded and its
+// byte says good. NoAnswer: the request failed (no answer, or CHECK CONDITION), so the status
+// byte means nothing; the block is neither good nor bad (a message has been printed).
 enum class EraseResult { Good, Bad, NoAnswer };
 
 // Erases the block at sector address `addr` and judges the reply.

@@ -2,6 +2,7 @@
 #include "tamflash/media/isp_loader.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include "devcmd/commands.h"
 #include "tamflash/media/flash_id.h"
@@ -53,7 +54,11 @@ bool VerifyCodeRam(Context& ctx) {
     bool same = true;
     for (std::size_t k = 0; k < kSectionSize; k += kXdataPage) {
         const auto address = static_cast<std::uint16_t>(kCodeRamAddress + k);
-        devcmd::ReadXdata(ctx.dev, address, {ctx.ReadBuffer.data + k, kXdataPage}, 0, false);
+        if (!devcmd::ReadXdata(ctx.dev, address, {ctx.ReadBuffer.data + k, kXdataPage}, 0, false)) {
+            // Nothing came back to compare: the page counts as not verified.
+            same = false;
+            continue;
+        }
         for (std::size_t i = k; i < k + kXdataPage; ++i) {
             if (ctx.WriteBuffer[i] != ctx.ReadBuffer[i]) {
                 ctx.out.Printf("\nWriteXdata(%x) W=%2x,R=%2x ", static_cast<unsigned>(kCodeRamAddress + i),
@@ -85,6 +90,11 @@ bool LoadSection(Context& ctx, int selector, const LoaderStyle& style) {
     }
     const ChipId id = ReadChipId(ctx);
     ctx.dev.bFW_Version = generation;
+    if (!ctx.dev.lastIo.ok || ctx.dev.buffered.header.ScsiStatus != 0) {
+        // The cleared reply area would read as "no flash"; the drive did not say so.
+        ctx.out.Write("\nGetChipID failed: the ISP code was not loaded.\n");
+        return false;
+    }
     ctx.out.Printf(style.chipIdFormat, id[0], id[1], id[2], id[3], id[4]);
     if (NoFlashAnswered(id)) {
         return false;
@@ -107,23 +117,52 @@ bool LoadSection(Context& ctx, int selector, const LoaderStyle& style) {
     }
 
     devcmd::TurnOffISP(ctx.dev);
-    WriteCodeRam(ctx, ctx.WriteBuffer.data);
-    const bool loaded = !style.verify || VerifyCodeRam(ctx);
+    const bool written = WriteCodeRam(ctx, ctx.WriteBuffer.data);
+    const bool loaded = (!style.verify || VerifyCodeRam(ctx)) && written;
     ctx.out.Write(style.doneMessage);
+    if (!loaded) {
+        // The caller ends its command on this: the last line says why.
+        ctx.out.Write("\nThe ISP code was not loaded into the controller as written.\n");
+    }
     return loaded;
 }
 
 }  // namespace
 
-void WriteCodeRam(Context& ctx, const std::uint8_t* section) {
+bool WriteCodeRam(Context& ctx, const std::uint8_t* section) {
+    bool written = true;
     for (std::size_t k = 0; k < kSectionSize; k += kXdataPage) {
-        devcmd::WriteXdata(ctx.dev, static_cast<std::uint16_t>(kCodeRamAddress + k), kXdataPage,
-                           {section + k, kXdataPage});
+        written = devcmd::WriteXdata(ctx.dev, static_cast<std::uint16_t>(kCodeRamAddress + k), kXdataPage,
+                                     {section + k, kXdataPage}) &&
+                  written;
     }
+    return written;
 }
 
 bool InitISP(Context& ctx, int selector) {
     return LoadSection(ctx, selector, kInitIsp);
+}
+
+bool RestartCodeLoadable(Context& ctx, const records::OptionOverrides& overrides) {
+    const CodeImage& image = ChooseCodeImage(ctx.chipId, overrides, ImageOrder::Isp1);
+    std::error_code ec;
+    const auto status = std::filesystem::status(image.file, ec);
+    if (!std::filesystem::exists(status)) {
+        ctx.out.Write(image.openMessage);
+        ctx.out.Write(image.missingMessage);
+        return false;
+    }
+    const std::uintmax_t need = static_cast<std::uintmax_t>(kIsp1Selector + 1) * kSectionSize;
+    const std::uintmax_t size =
+        std::filesystem::is_regular_file(status) ? std::filesystem::file_size(image.file, ec) : 0;
+    if (ec || size < need) {
+        ctx.out.Printf(
+            "\nThe file '%s' holds no restart code (its section at %x-%x): nothing erased, nothing "
+            "written.\n",
+            image.file, static_cast<unsigned>(need - kSectionSize), static_cast<unsigned>(need - 1));
+        return false;
+    }
+    return true;
 }
 
 bool InitISP1(Context& ctx) {

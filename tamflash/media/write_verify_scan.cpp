@@ -94,7 +94,9 @@ void ScanBlocksWriteVerify(Context& ctx) {
     }
 
     const std::uint32_t startBlock = ctx.StartAddr;
-    if (B < startBlock) {
+    if (startBlock >= B) {
+        out.Printf("\nStart block %x is outside the flash (blocks 0 to %x); nothing scanned\n", startBlock,
+                   B - 1);
         return;
     }
     std::uint64_t a = std::uint64_t{startBlock} * S;
@@ -107,16 +109,30 @@ void ScanBlocksWriteVerify(Context& ctx) {
             break;
         }
         const std::uint32_t address = Low32(a);
+        const std::uint64_t blockStart = a / S * S;
+        // The last chunk of a block stops at its last sector: past it lie only the addresses of
+        // the span that no sector backs (maxLogSectors above maxPhySectors).
+        const auto chunk =
+            static_cast<std::uint16_t>(std::min<std::uint64_t>(chunkSectors, blockStart + P - a));
+        const std::size_t bytes = std::size_t{chunk} * sectorSize;
         ctx.WriteBuffer[0] = static_cast<std::uint8_t>(address);
         ctx.WriteBuffer[511] = static_cast<std::uint8_t>(address + 1);
         out.Printf("\rPB=%6x,iStartAddr:%6x", Low32(a / S), address);
         PrintBlockPosition(ctx, address, ",phy_addr=%4x");
-        devcmd::WritePHYSectors(ctx.dev, address, ctx.SectorNumber, {ctx.WriteBuffer.data, chunkBytes});
-        devcmd::ReadPHYSectors(ctx.dev, address, ctx.SectorNumber, {ctx.ReadBuffer.data, chunkBytes}, false);
+        const bool written = devcmd::WritePHYSectors(ctx.dev, address, chunk, {ctx.WriteBuffer.data, bytes});
+        const bool answered = ctx.dev.lastIo.ok;
+        const bool read =
+            answered && devcmd::ReadPHYSectors(ctx.dev, address, chunk, {ctx.ReadBuffer.data, bytes}, false);
+        if (!answered || !ctx.dev.lastIo.ok) {
+            // A drive that stopped answering tells nothing about its blocks.
+            out.Printf("\nThe drive did not answer at A(%x): the scan stops here.\n", address);
+            break;
+        }
 
-        const std::uint64_t blockStart = a / S * S;
         std::size_t badOffset = 0;
-        if (!ChunkWithinTolerance(ctx.WriteBuffer.data, ctx.ReadBuffer.data, chunkBytes, mlc, badOffset)) {
+        // A write or read that the drive refused fails the block like a wrong byte at its start.
+        if (!written || !read ||
+            !ChunkWithinTolerance(ctx.WriteBuffer.data, ctx.ReadBuffer.data, bytes, mlc, badOffset)) {
             out.Printf("\nAddress=%zx,%d bad Block", badOffset, static_cast<int>(badList.size()));
             if (badList.size() < kScanBadListLimit) {
                 badList.push_back(address);
@@ -129,10 +145,9 @@ void ScanBlocksWriteVerify(Context& ctx) {
             a = blockStart + S;
             continue;
         }
-        a += chunkSectors;
-        // The block is complete when its P sectors are written; the second test keeps a chunk
-        // size that does not divide P from running into the next block's addresses.
-        if (a % P != 0 && a - blockStart < P) {
+        a += chunk;
+        // The block is complete when all its P sectors are written, wherever its span ends.
+        if (a - blockStart < P) {
             continue;
         }
         const std::uint32_t b = Low32(blockStart);
@@ -145,15 +160,16 @@ void ScanBlocksWriteVerify(Context& ctx) {
             if (badList.size() < kScanBadListLimit) {
                 badList.push_back(b);
             }
-            out.Printf("1Erase Bad block=%d,iStartAddr=%x\n", static_cast<int>(b / P), b);
+            out.Printf("1Erase Bad block=%d,iStartAddr=%x\n", static_cast<int>(b / S), b);
         }
         a = blockStart + S;
     }
 
-    out.Printf("\nPB=%4x,iStartAddr=%6x,BlockNumber=%6x", Low32(a / P), Low32(a), B);
+    // Block numbers count block spans (maxLogSectors), as the addresses do.
+    out.Printf("\nPB=%4x,iStartAddr=%6x,BlockNumber=%6x", Low32(a / S), Low32(a), B);
     out.Printf("\nTotal Erase block=%d, Bad block=%d\n", static_cast<int>(erased),
                static_cast<int>(badList.size()));
-    PrintBadList(ctx, badList, P);
+    PrintBadList(ctx, badList, S);
 }
 
 }  // namespace tamflash::media

@@ -145,15 +145,36 @@ bool WriteInfoBlock(Context& ctx) {
     out.Printf(",StartAddr+LastSEC=%x\n", ctx.Code_Addr + lastSec);
 
     const devcmd::Bytes readBack = ctx.ReadBuffer.span();
-    devcmd::ReadPHYSectors(ctx.dev, ctx.Code_Addr, 1, readBack, true);
+    bool read = devcmd::ReadPHYSectors(ctx.dev, ctx.Code_Addr, 1, readBack, true);
     if (sectorSize == info::kBlockSize) {
-        devcmd::ReadPHYSectors(ctx.dev, ctx.Code_Addr + 1, 1, readBack.subspan(info::kBlockSize), true);
+        read =
+            devcmd::ReadPHYSectors(ctx.dev, ctx.Code_Addr + 1, 1, readBack.subspan(info::kBlockSize), true) &&
+            read;
+    }
+    if (!read) {
+        // The buffer holds no read-back: nothing can be compared.
+        out.Printf("\nError WINFO the read-back of A(%x) failed ", ctx.Code_Addr);
+        return false;
     }
 
     int differences = 0;
     for (std::size_t i = 0; i < info::kImageSize && differences < kMaxReportedDifferences; ++i) {
         if (wb[i] != readBack[i]) {
             out.Printf("\nError WINFO A=%zx,W=%x,R=%x ", i, wb[i], readBack[i]);
+            ++differences;
+        }
+    }
+    if (differences != 0) {
+        return false;
+    }
+    // The zone sector's copy in the block's last sector is verified too.
+    if (!devcmd::ReadPHYSectors(ctx.dev, ctx.Code_Addr + lastSec, 1, readBack, false)) {
+        out.Printf("\nError WINFO the read-back of A(%x) failed ", ctx.Code_Addr + lastSec);
+        return false;
+    }
+    for (std::size_t i = 0; i < sectorSize && differences < kMaxReportedDifferences; ++i) {
+        if (wb[info::kBlockSize + i] != readBack[i]) {
+            out.Printf("\nError WINFO zone copy A=%zx,W=%x,R=%x ", i, wb[info::kBlockSize + i], readBack[i]);
             ++differences;
         }
     }

@@ -34,6 +34,9 @@ class FakeNandDrive {
     std::uint16_t storedCodeAddress = 0xFFFF;  // XDATA 0x412F
     std::set<std::uint32_t> badBlocks;         // erase reports a bad block
     std::set<std::uint32_t> unansweredErases;  // erase requests that fail in transport
+    std::set<std::uint32_t> refusedErases;     // erase requests answered with CHECK CONDITION
+    // Requests that fail in transport (the drive removed, a broken cable): nothing is done.
+    std::function<bool(const testsupport::SentRequest&)> fails;
     // Changes the data a read returns: (sector address, data) -> nothing.
     std::function<void(std::uint32_t, std::vector<std::uint8_t>&)> readFault;
 
@@ -85,8 +88,18 @@ class FakeNandDrive {
         testsupport::Reply reply;
         const auto& c = r.cdb;
         const std::uint32_t addr = c.size() >= 6 ? devcmd::Be32(&c[2]) : 0;
+        if (fails && fails(r)) {
+            reply.ok = false;
+            reply.lastError = 31;
+            return reply;
+        }
         switch (c.at(0)) {
             case 0xFE:  // PHYEraseWithReturn
+                if (refusedErases.count(BlockOf(addr)) != 0) {
+                    reply.scsiStatus = 2;
+                    reply.data = {0};
+                    return reply;
+                }
                 if (unansweredErases.count(BlockOf(addr)) != 0) {
                     reply.ok = false;
                     reply.lastError = 31;

@@ -2,6 +2,9 @@
 // retries, the bounds, and the refusals before anything is erased.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <map>
 #include <set>
 
 #include "tamflash/commands.h"
@@ -99,20 +102,25 @@ TEST_F(FirmwareWriteTest, AWritePassOnFixedBlocksIsBounded) {
     tamflash::RunFirmwareWrite(ctx);
     EXPECT_EQ(std::count(drive.erasedBlocks.begin(), drive.erasedBlocks.end(), 0x21u),
               tamflash::kMaxWritePassesFixedTarget);
-    EXPECT_NE(Text().find("giving up"), std::string::npos);
+    EXPECT_NE(Text().find("giving up"), std::string::npos) << Text();
     EXPECT_TRUE(drive.writtenSectors.empty());
 }
 
-TEST_F(FirmwareWriteTest, EraseWithoutAnAnswerIsNotTakenForAGoodErase) {
-    FakeNandDrive drive;
-    drive.unansweredErases = {1};
-    Prepare(drive, {"-winfo"});
-    tamflash::RunFirmwareWrite(ctx);
-    EXPECT_NE(Text().find("got no answer"), std::string::npos);
-    EXPECT_EQ(std::count_if(drive.writtenSectors.begin(), drive.writtenSectors.end(),
-                            [&](std::uint32_t s) { return drive.BlockOf(s) == 1; }),
-              0);
-    EXPECT_EQ(Text().find("SUCCESS"), std::string::npos);
+TEST_F(FirmwareWriteTest, FailedEraseRequestIsNotTakenForAGoodErase) {
+    for (const bool answered : {false, true}) {
+        SCOPED_TRACE(answered ? "CHECK CONDITION" : "no answer");
+        out.Clear();
+        FakeNandDrive drive;
+        (answered ? drive.refusedErases : drive.unansweredErases) = {1};
+        Prepare(drive, {"-winfo"});
+        tamflash::RunFirmwareWrite(ctx);
+        EXPECT_NE(Text().find("The erase of A(40) failed: the firmware write stops here."), std::string::npos)
+            << Text();
+        EXPECT_EQ(std::count_if(drive.writtenSectors.begin(), drive.writtenSectors.end(),
+                                [&](std::uint32_t s) { return drive.BlockOf(s) == 1; }),
+                  0);
+        EXPECT_EQ(Text().find("SUCCESS"), std::string::npos);
+    }
 }
 
 TEST_F(FirmwareWriteTest, CheckMismatchesBelowAndAboveTheRestartThreshold) {
@@ -144,24 +152,34 @@ TEST_F(FirmwareWriteTest, CheckMismatchesBelowAndAboveTheRestartThreshold) {
 }
 
 TEST_F(FirmwareWriteTest, UnusableImagesAreRefusedBeforeAnyErase) {
+    struct File {
+        const char* name;
+        std::size_t size;
+    };
     struct Case {
         const char* what;
-        std::size_t size;  // 0: no file
+        std::vector<File> files;
         bool wisp;
+        const char* message;
     };
     const Case cases[] = {
-        {"no image", 0, false},
-        {"image shorter than 16 KiB", 0x3000, false},
-        {"image of just the loader part", 0x4000, false},
-        {"-wisp image longer than 64 KiB", 0x10800, true},
+        {"no image", {}, false, "was not opened"},
+        {"image shorter than 16 KiB", {{"cus.bin", 0x3000}}, false, "is refused"},
+        {"image of just the loader part", {{"cus.bin", 0x4000}}, false, "is refused"},
+        {"image without the restart code", {{"cus.bin", 0x6000}}, false, "holds no restart code"},
+        {"-wisp image longer than 64 KiB", {{"us.bin", 0x10800}, {"cus.bin", 0x10000}}, true, "is refused"},
+        {"-wisp without the restart code",
+         {{"us.bin", 0x10000}, {"cus.bin", 0x6000}},
+         true,
+         "holds no restart code"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         out.Clear();
         std::filesystem::remove("cus.bin");
         std::filesystem::remove("us.bin");
-        if (c.size != 0) {
-            WriteFile(c.wisp ? "us.bin" : "cus.bin", TestImage(c.size));
+        for (const File& f : c.files) {
+            WriteFile(f.name, TestImage(f.size));
         }
         FakeNandDrive drive;
         drive.SetSector(0, {'C', 'o', 'd', 'e'});  // a programmed drive: old blocks to erase
@@ -171,7 +189,7 @@ TEST_F(FirmwareWriteTest, UnusableImagesAreRefusedBeforeAnyErase) {
         tamflash::RunFirmwareWrite(ctx);
         EXPECT_TRUE(drive.erasedBlocks.empty()) << Text();
         EXPECT_TRUE(drive.writtenSectors.empty());
-        EXPECT_NE(Text().find(c.size == 0 ? "was not opened" : "is refused"), std::string::npos) << Text();
+        EXPECT_NE(Text().find(c.message), std::string::npos) << Text();
     }
 }
 
@@ -220,8 +238,220 @@ TEST_F(FirmwareWriteTest, InformationBlockRetriesSkipTheBlocksOfTheCode) {
     }
     EXPECT_EQ(drive.Sector(4 * 32)[0], 'C') << Text();
     EXPECT_EQ(drive.TouchedBlocks(), (std::set<std::uint32_t>{0, 1, 2, 3, 4}));
-    // Only the new block's last sector is written twice: by the retry, then as the zone sector.
-    EXPECT_EQ(drive.reprogrammed, (std::vector<std::uint32_t>{4 * 32 + 31}));
+    // The retry erases the new block and writes each of its sectors once.
+    EXPECT_TRUE(drive.reprogrammed.empty());
+}
+
+// A drive whose first code sector keeps reading back four wrong bytes in one unit: each pass
+// restarts, and the write gives up instead of passing a later check by a count left over.
+TEST_F(FirmwareWriteTest, EveryPassIsJudgedOnItsOwnMismatches) {
+    FakeNandDrive drive;
+    drive.readFault = [](std::uint32_t addr, std::vector<std::uint8_t>& data) {
+        if (addr == 0x21 * 64) {
+            for (std::size_t k = 1; k <= 4; ++k) data[k] ^= 0x01;
+        }
+    };
+    Prepare(drive, {"-winfo", "20", "21"});
+    tamflash::RunFirmwareWrite(ctx);
+    EXPECT_EQ(std::count(drive.erasedBlocks.begin(), drive.erasedBlocks.end(), 0x21u),
+              tamflash::kMaxWritePassesFixedTarget);
+    EXPECT_NE(
+        Text().find("\nThe firmware was not written after 3 write passes on the same blocks: giving up.\n"),
+        std::string::npos)
+        << Text();
+    EXPECT_EQ(Text().find("SUCCESS"), std::string::npos);
+    EXPECT_EQ(Text().find("Wrt_info verified ok"), std::string::npos);
+    EXPECT_EQ(drive.Sector(0x20 * 64)[0], 0xFF) << "no information block names the bad code";
+}
+
+TEST_F(FirmwareWriteTest, NamedBlocksAreErasedBeforeTheWriteAndChecked) {
+    {
+        SCOPED_TRACE("a used block named for the information block");
+        FakeNandDrive drive;
+        drive.SetSector(0x20 * 64, {1, 2, 3});
+        drive.SetSector(0x20 * 64 + 63, {4, 5, 6});
+        Prepare(drive, {"-winfo", "20", "21"});
+        tamflash::RunFirmwareWrite(ctx);
+        EXPECT_NE(Text().find("\nSUCCESS TurnOnISP2 \n"), std::string::npos) << Text();
+        EXPECT_EQ(drive.erasedBlocks.front(), 0x20u);
+        EXPECT_TRUE(drive.reprogrammed.empty());
+        EXPECT_EQ(drive.Sector(0x20 * 64)[0], 'C');
+    }
+    struct Case {
+        std::vector<std::string> words;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {{"-winfo", "20", "20"}, "the information block lies in the blocks of the code"},
+        {{"-winfo", "400", "21"}, "the information block is outside the flash"},
+        {{"-winfo", "20", "400"}, "the code would run past the end of the flash"},
+        {{"-winfo", "3FF"}, "the code would run past the end of the flash"},
+        {{"-winfo", "FFFF", "FFFF"}, "the information block is outside the flash"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words[1] + " " + (c.words.size() > 2 ? c.words[2] : ""));
+        out.Clear();
+        FakeNandDrive drive;
+        Prepare(drive, c.words);
+        tamflash::RunFirmwareWrite(ctx);
+        EXPECT_TRUE(drive.erasedBlocks.empty());
+        EXPECT_TRUE(drive.writtenSectors.empty());
+        EXPECT_NE(Text().find(std::string("\nBlocks refused: ") + c.problem), std::string::npos) << Text();
+    }
+    {
+        SCOPED_TRACE("a named information block that does not erase");
+        out.Clear();
+        FakeNandDrive drive;
+        drive.badBlocks = {0x20};
+        Prepare(drive, {"-winfo", "20", "21"});
+        tamflash::RunFirmwareWrite(ctx);
+        EXPECT_TRUE(drive.writtenSectors.empty());
+        EXPECT_NE(Text().find("(A(800)) does not erase"), std::string::npos) << Text();
+    }
+}
+
+// When the command gives up it says so in one final line, and no success line follows.
+TEST_F(FirmwareWriteTest, EveryGiveUpEndsWithItsOwnVerdict) {
+    struct Case {
+        const char* what;
+        std::function<void(FakeNandDrive&)> fault;
+        const char* verdict;
+        bool finished;  // the information block was written
+    };
+    auto flips = [](std::map<std::uint32_t, std::vector<std::size_t>> at) {
+        return [at](FakeNandDrive& d) {
+            d.readFault = [at](std::uint32_t addr, std::vector<std::uint8_t>& data) {
+                if (const auto it = at.find(addr); it != at.end()) {
+                    for (const std::size_t k : it->second) data[k] ^= 0x01;
+                }
+            };
+        };
+    };
+    // Eight tolerated mismatches (two per 512-byte unit) use up the restarts of the pass.
+    const std::vector<std::size_t> spread = {1, 2, 513, 514, 1025, 1026, 1537, 1538};
+    std::vector<std::size_t> many;
+    for (std::size_t k = 1; k <= 20; ++k) many.push_back(k);
+    const Case cases[] = {
+        {"GetPhyInquiry of a code piece fails",
+         [](FakeNandDrive& d) {
+             d.fails = [](const testsupport::SentRequest& r) {
+                 return r.cdb[0] == 0xF2 && devcmd::Be32(&r.cdb[2]) == 66;
+             };
+         },
+         "\nGetPhyInquiry failed: the firmware write stops here.\n", false},
+        {"the drive goes away during the check",
+         [](FakeNandDrive& d) {
+             d.fails = [&d](const testsupport::SentRequest& r) {
+                 return r.cdb[0] == 0xF8 && !d.writtenSectors.empty() && devcmd::Be32(&r.cdb[2]) >= 64;
+             };
+         },
+         "\nThe read-back of A(40) failed: the code was not verified.\n", false},
+        {"more than 16 wrong bytes in one unit", flips({{64, spread}, {65, many}}),
+         "\nThe code read back with more than 16 wrong bytes in one unit at A(41): the firmware write "
+         "failed.\n",
+         false},
+        {"a final unit with five wrong bytes", flips({{64, spread}, {65, {1, 2, 3, 4, 5}}}),
+         "\nThe code read back with errors (kk=5): the information block was not written.\n", false},
+        {"every information block reads back wrong",
+         [](FakeNandDrive& d) {
+             d.readFault = [](std::uint32_t addr, std::vector<std::uint8_t>& data) {
+                 if (addr % 64 == 0 && data[0] == 'C')
+                     data[0x40] ^= 0xFF;
+             };
+         },
+         "\nThe information block was not written after 10 attempts: the drive is not programmed.\n", false},
+        {"the chip ID read of the restart code load fails",
+         [](FakeNandDrive& d) {
+             d.fails = [&d](const testsupport::SentRequest& r) {
+                 return r.cdb[0] == 0xFD && r.cdb[1] == 0x10 &&
+                        std::count(d.writtenSectors.begin(), d.writtenSectors.end(), 0u) > 0;
+             };
+         },
+         "\nThe restart code was not loaded: the controller was not restarted (TurnOnISP2 not sent).\n",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        out.Clear();
+        FakeNandDrive drive;
+        c.fault(drive);
+        Prepare(drive, {"-winfo"});
+        ctx.Code_Addr = 0;
+        tamflash::RunFirmwareWrite(ctx);
+        ASSERT_GE(Text().size(), std::strlen(c.verdict));
+        EXPECT_EQ(Text().substr(Text().size() - std::strlen(c.verdict)), c.verdict) << Text();
+        EXPECT_EQ(Text().find("SUCCESS"), std::string::npos);
+        EXPECT_EQ(Text().find("Write Flash info and Flash Code Finish.") != std::string::npos, c.finished);
+        EXPECT_TRUE(drive.reprogrammed.empty());
+    }
+}
+
+// The zone sector's copy in the block's last sector is read back too: a wrong copy moves the
+// information block on, and no sector is programmed twice.
+TEST_F(FirmwareWriteTest, ZoneCopyIsVerified) {
+    FakeNandDrive drive;
+    bool faulted = false;
+    drive.readFault = [&](std::uint32_t addr, std::vector<std::uint8_t>& data) {
+        if (addr == 63 && !faulted) {
+            faulted = true;
+            data[7] ^= 0x10;
+        }
+    };
+    Prepare(drive, {"-winfo"});
+    tamflash::RunFirmwareWrite(ctx);
+    EXPECT_NE(Text().find("\nError WINFO zone copy A=7,"), std::string::npos) << Text();
+    EXPECT_EQ(drive.Sector(2 * 64)[0], 'C');
+    EXPECT_NE(Text().find("\nSUCCESS TurnOnISP2 \n"), std::string::npos);
+    EXPECT_TRUE(drive.reprogrammed.empty());
+}
+
+// The last 4 KiB piece (image offsets 0xF000-0xFFFF) is compared like the others.
+TEST_F(FirmwareWriteTest, TheLastCodePieceIsCompared) {
+    FakeNandDrive drive;
+    drive.readFault = [](std::uint32_t addr, std::vector<std::uint8_t>& data) {
+        if (addr == 64 + 22) {  // the sector of image offset 0xF000 in block 1
+            for (std::size_t k = 1; k <= 4; ++k) data[k] ^= 0x01;
+        }
+    };
+    Prepare(drive, {"-winfo"});
+    tamflash::RunFirmwareWrite(ctx);
+    EXPECT_NE(Text().find("\nErr A=f001,"), std::string::npos) << Text();
+    EXPECT_NE(Text().find("\nSUCCESS TurnOnISP2 \n"), std::string::npos);
+    EXPECT_EQ(drive.Sector(64)[0], 'C') << "the information block moved on with the code";
+    EXPECT_EQ(drive.Sector(2 * 64 + 22), CodeSector(22));
+}
+
+// An old information block whose block no longer erases is overwritten with zeros, so that
+// the new block is the one the controller finds; when that fails too, nothing else is touched.
+TEST_F(FirmwareWriteTest, StaleInformationBlockIsInvalidatedOrTheWriteStops) {
+    for (const bool overwritable : {true, false}) {
+        SCOPED_TRACE(overwritable ? "overwritten" : "stuck");
+        out.Clear();
+        FakeNandDrive drive;
+        std::vector<std::uint8_t> old(2048, 0);
+        std::copy_n("CodeMark", 8, old.begin());
+        devcmd::PutBe16(&old[info::CodeBank], 0x40);
+        drive.SetSector(0, old);
+        drive.badBlocks = {0};
+        if (!overwritable) {
+            drive.readFault = [](std::uint32_t addr, std::vector<std::uint8_t>& data) {
+                if (addr == 0)
+                    data[0] = 'C';
+            };
+        }
+        Prepare(drive, {"-winfo"});
+        ctx.Code_Addr = 0;
+        tamflash::RunFirmwareWrite(ctx);
+        if (overwritable) {
+            EXPECT_EQ(drive.Sector(0)[0], 0);
+            EXPECT_EQ(drive.Sector(64)[0], 'C');
+            EXPECT_NE(Text().find("\nSUCCESS TurnOnISP2 \n"), std::string::npos) << Text();
+        } else {
+            EXPECT_EQ(drive.erasedBlocks, std::vector<std::uint32_t>{0});
+            EXPECT_NE(Text().find("can neither be erased nor overwritten"), std::string::npos) << Text();
+            EXPECT_EQ(Text().find("SUCCESS"), std::string::npos);
+        }
+    }
 }
 
 }  // namespace

@@ -71,16 +71,45 @@ TEST_F(EraseRange, WholeFlashMarksFailedBlocksAndListsThem) {
     EXPECT_EQ(Text().substr(Text().size() - summary.size()), summary);
 }
 
-TEST_F(EraseRange, UnansweredEraseIsReportedNeitherGoodNorBad) {
-    drive.unansweredErase = {3 * S};
-    drive.badErase = {3 * S};  // whatever the reply area says
-    Run(3, 0, 0xFFFF);
-    EXPECT_TRUE(drive.Sent("MarkBadBlock").empty());
-    EXPECT_NE(Text().find("\nPHYEraseWithReturn(c0) was not answered; block neither erased nor marked bad\n"),
-              std::string::npos)
-        << Text();
-    EXPECT_NE(Text().find("Total Erase block=8, Bad block=0\n"), std::string::npos);
-    EXPECT_NE(Text().find("Erase not answered by the drive=1"), std::string::npos);
+TEST_F(EraseRange, FailedEraseRequestIsReportedNeitherGoodNorBad) {
+    struct Case {
+        const char* what;
+        bool answered;  // false: no answer at all; true: CHECK CONDITION
+        const char* line;
+    };
+    const Case cases[] = {
+        {"no answer", false,
+         "\nPHYEraseWithReturn(c0) was not answered; block neither erased nor marked bad\n"},
+        {"CHECK CONDITION", true, "\nPHYEraseWithReturn(c0) failed; block neither erased nor marked bad\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        out.Clear();
+        drive.unansweredErase.clear();
+        drive.refusedErase.clear();
+        (c.answered ? drive.refusedErase : drive.unansweredErase) = {3 * S};
+        drive.badErase = {3 * S};  // whatever the reply area says
+        Run(3, 0, 0xFFFF);
+        EXPECT_TRUE(drive.Sent("MarkBadBlock").empty());
+        EXPECT_NE(Text().find(c.line), std::string::npos) << Text();
+        EXPECT_NE(Text().find("Total Erase block=8, Bad block=0\n"), std::string::npos);
+        EXPECT_NE(Text().find("Erase requests that failed=1"), std::string::npos);
+    }
+    // A refused erase whose byte reads 0 is not a good erase either.
+    out.Clear();
+    drive.badErase.clear();
+    EXPECT_EQ(tamflash::media::EraseBlock(ctx, 3 * S), tamflash::media::EraseResult::NoAnswer);
+}
+
+TEST_F(EraseRange, StartBlockOutsideTheFlashIsRefused) {
+    for (const std::uint32_t start : {8u, 0x100u}) {
+        SCOPED_TRACE(start);
+        out.Clear();
+        Run(3, start, 1);
+        EXPECT_TRUE(drive.Sent("PHYEraseWithReturn").empty());
+        EXPECT_NE(Text().find("is outside the flash (blocks 0 to 7); nothing erased"), std::string::npos)
+            << Text();
+    }
 }
 
 TEST_F(EraseRange, ModeOneDumpsRedundantAreasAndErasesNothing) {

@@ -126,6 +126,87 @@ TEST_F(IspLoader, Isp1RefusesAnImageEndingBeforeItsSection) {
     EXPECT_NE(Text().find("ends before its code section at c000-cfff"), std::string::npos);
 }
 
+TEST_F(IspLoader, FailedChipIdReadSaysSoInOneLine) {
+    WriteImage("cus.bin", 0x10000);
+    drive.chipId = {0xAD, 0xDA, 0, 0, 0};
+    for (const bool answered : {false, true}) {
+        SCOPED_TRACE(answered ? "CHECK CONDITION" : "no answer");
+        drive.unanswered.clear();
+        drive.refused.clear();
+        (answered ? drive.refused : drive.unanswered) = {"GetChipID"};
+        out.Clear();
+        drive.volume.sent.clear();
+        EXPECT_FALSE(tamflash::media::InitISP(ctx));
+        EXPECT_FALSE(tamflash::media::InitISP1(ctx));
+        EXPECT_TRUE(drive.Sent("TurnOffISP").empty());
+        const std::string line = "\nGetChipID failed: the ISP code was not loaded.\n";
+        const std::size_t first = Text().find(line);
+        ASSERT_NE(first, std::string::npos) << Text();
+        EXPECT_NE(Text().find(line, first + 1), std::string::npos) << "one line for each of the two loads";
+    }
+}
+
+// A code RAM write or read-back that failed is no verified load, and the last line says so.
+TEST_F(IspLoader, FailedCodeRamTransfersAreNoLoad) {
+    WriteImage("cus.bin", 0x10000);
+    drive.chipId = {0xAD, 0xDA, 0, 0, 0};
+    const std::string verdict = "\nThe ISP code was not loaded into the controller as written.\n";
+    struct Case {
+        const char* request;
+        bool answered;
+    };
+    for (const Case c : {Case{"WriteXdata", false}, Case{"WriteXdata", true}, Case{"ReadXdata", false},
+                         Case{"ReadXdata", true}}) {
+        SCOPED_TRACE(std::string(c.request) + (c.answered ? " CHECK CONDITION" : " no answer"));
+        drive.unanswered.clear();
+        drive.refused.clear();
+        (c.answered ? drive.refused : drive.unanswered) = {c.request};
+        // The code RAM holds the section already: only the failed request can tell.
+        std::copy_n(Section(0x5000).begin(), 0x1000, drive.xdata.begin() + 0xF000);
+        out.Clear();
+        EXPECT_FALSE(tamflash::media::InitISP(ctx));
+        ASSERT_GE(Text().size(), verdict.size());
+        EXPECT_EQ(Text().substr(Text().size() - verdict.size()), verdict) << Text();
+    }
+    drive.unanswered.clear();
+    drive.refused = {"WriteXdata"};
+    out.Clear();
+    EXPECT_FALSE(tamflash::media::InitISP1(ctx));
+    EXPECT_NE(Text().find(verdict), std::string::npos) << Text();
+}
+
+// What the firmware write asks before it erases anything: the image InitISP1 will load holds
+// the 0xC000 section.
+TEST_F(IspLoader, RestartCodeIsLookedAtBeforeTheWrite) {
+    struct Case {
+        const char* what;
+        std::size_t size;  // 0: no file
+        bool directory;
+        bool loadable;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"whole image", 0xD000, false, true, ""},
+        {"no image", 0, false, false, "The file 'cus.bin' was not opened\n"},
+        {"image with the 0x5000 section only", 0xC800, false, false,
+         "holds no restart code (its section at c000-cfff)"},
+        {"a directory", 0, true, false, "holds no restart code"},
+    };
+    ctx.chipId = {0xAD, 0xDA, 0, 0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all("cus.bin");
+        if (c.size != 0)
+            WriteImage("cus.bin", c.size);
+        if (c.directory)
+            std::filesystem::create_directory("cus.bin");
+        out.Clear();
+        EXPECT_EQ(tamflash::media::RestartCodeLoadable(ctx, ctx.overrides), c.loadable);
+        EXPECT_NE(Text().find(c.message), std::string::npos) << Text();
+        EXPECT_TRUE(drive.volume.sent.empty());
+    }
+}
+
 TEST_F(IspLoader, OnlyTheTwoCodeSectionsAreAccepted) {
     WriteImage("cus.bin", 0x20000);
     EXPECT_FALSE(tamflash::media::InitISP(ctx, 7));

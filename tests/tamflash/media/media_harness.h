@@ -107,8 +107,11 @@ class FakeDrive {
     std::array<std::uint8_t, 34> params = MakeParams(Geometry{});
     std::vector<std::uint8_t> xdata = std::vector<std::uint8_t>(0x10000);
     std::map<std::uint32_t, std::vector<std::uint8_t>> sectors;
-    std::set<std::uint32_t> badErase;                             // erase answers 1
-    std::set<std::uint32_t> unansweredErase;                      // the erase request fails at the transport
+    std::set<std::uint32_t> badErase;         // erase answers 1
+    std::set<std::uint32_t> unansweredErase;  // the erase request fails at the transport
+    std::set<std::uint32_t> refusedErase;     // CHECK CONDITION, status byte 0
+    std::set<std::string> unanswered;         // requests by name that fail at the transport
+    std::set<std::string> refused;            // requests by name answered with CHECK CONDITION
     std::map<std::uint32_t, std::vector<std::size_t>> readFlips;  // sector -> byte offsets flipped on read
     std::set<std::uint16_t> codeRamFaults;                        // XDATA bytes that read back wrong
     std::function<void(FakeDrive&, std::uint8_t, std::uint8_t, std::uint8_t)> onCheckBlock;
@@ -134,6 +137,15 @@ class FakeDrive {
     testsupport::Reply Answer(const testsupport::SentRequest& r) {
         testsupport::Reply reply;
         const std::string name = Name(r);
+        if (unanswered.count(name)) {
+            reply.ok = false;
+            reply.lastError = 31;
+            return reply;
+        }
+        if (refused.count(name)) {
+            reply.scsiStatus = 2;
+            return reply;
+        }
         if (name == "GetChipID") {
             reply.data.assign(chipId.begin(), chipId.end());
             reply.data.resize(8);
@@ -172,6 +184,9 @@ class FakeDrive {
             if (unansweredErase.count(Address(r))) {
                 reply.ok = false;
                 reply.lastError = 31;
+            }
+            if (refusedErase.count(Address(r))) {
+                reply.scsiStatus = 2;
             }
             reply.data = {static_cast<std::uint8_t>(badErase.count(Address(r)) ? 1 : 0)};
         } else if (name == "CheckBlock" && onCheckBlock) {

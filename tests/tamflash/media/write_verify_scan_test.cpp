@@ -123,15 +123,79 @@ TEST_F(Scan, FailedEraseIsListedAndAnUnansweredOneIsNot) {
         << Text();
 }
 
-TEST_F(Scan, StartsAtTheGivenBlockAndEndsPastTheLast) {
+TEST_F(Scan, StartsAtTheGivenBlockAndRefusesOneOutsideTheFlash) {
     Configure(0x08);
     ctx.StartAddr = 3;
     tamflash::media::ScanBlocksWriteVerify(ctx);
     EXPECT_EQ(Addresses("PHYEraseWithReturn"), (std::vector<std::uint32_t>{3 * S}));
-    drive.volume.sent.clear();
-    ctx.StartAddr = 5;
+    for (const std::uint32_t start : {4u, 5u}) {
+        SCOPED_TRACE(start);
+        drive.volume.sent.clear();
+        out.Clear();
+        ctx.StartAddr = start;
+        tamflash::media::ScanBlocksWriteVerify(ctx);
+        EXPECT_TRUE(drive.Sent("WritePHYSectors").empty());
+        EXPECT_NE(Text().find("is outside the flash (blocks 0 to 3); nothing scanned"), std::string::npos)
+            << Text();
+    }
+}
+
+// Blocks of 192 sectors spread over a span of 256 addresses: every sector of every block is
+// tested, and block numbers count spans.
+TEST_F(Scan, SpanLargerThanTheBlockCoversEachWholeBlock) {
+    constexpr std::uint32_t kSpan = 256;
+    constexpr std::uint32_t kSectors = 192;
+    mediatest::Geometry g;
+    g.attribute = 0x18;
+    g.maxBlock = 4;
+    g.sectorSize = 4096;
+    g.maxLogSectors = kSpan;
+    g.maxPhySectors = kSectors;
+    drive.params = mediatest::MakeParams(g);
+    ctx.dev.sectorSize = 4096;
+    drive.badErase = {3 * kSpan};
     tamflash::media::ScanBlocksWriteVerify(ctx);
-    EXPECT_TRUE(drive.Sent("WritePHYSectors").empty());
+
+    std::vector<std::uint32_t> expected;
+    for (std::uint32_t b = 0; b < 4; ++b) {
+        for (std::uint32_t s = 0; s < kSectors; ++s) expected.push_back(b * kSpan + s);
+    }
+    std::vector<std::uint32_t> written;
+    for (const auto* w : drive.Sent("WritePHYSectors")) {
+        for (std::uint32_t i = 0; i < w->cdb[8]; ++i) written.push_back(Address(*w) + i);
+    }
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(Addresses("PHYEraseWithReturn"), (std::vector<std::uint32_t>{0, kSpan, 2 * kSpan, 3 * kSpan}));
+    EXPECT_NE(Text().find("1Erase Bad block=3,iStartAddr=300\n"), std::string::npos) << Text();
+    EXPECT_NE(Text().find("\nPB=   4,iStartAddr=   400,BlockNumber=     4\nTotal Erase block=4, Bad block=1\n"
+                          "0 : 300(sector), Block No. = 3\n"),
+              std::string::npos)
+        << Text();
+}
+
+// A refused transfer fails its block; a drive that stops answering ends the scan, so that no
+// block is judged on a reply that did not come.
+TEST_F(Scan, FailedTransfersAreNeverComparedAsReadBack) {
+    Configure(0x08);
+    drive.refused = {"WritePHYSectors"};
+    tamflash::media::ScanBlocksWriteVerify(ctx);
+    EXPECT_TRUE(drive.Sent("PHYEraseWithReturn").empty());
+    EXPECT_NE(Text().find("\nTotal Erase block=0, Bad block=4\n"), std::string::npos) << Text();
+
+    for (const char* request : {"WritePHYSectors", "ReadPHYSectors"}) {
+        SCOPED_TRACE(request);
+        drive.refused.clear();
+        drive.unanswered = {request};
+        drive.volume.sent.clear();
+        out.Clear();
+        tamflash::media::ScanBlocksWriteVerify(ctx);
+        EXPECT_EQ(drive.Sent("WritePHYSectors").size(), 1u);
+        EXPECT_TRUE(drive.Sent("PHYEraseWithReturn").empty());
+        EXPECT_NE(Text().find("\nThe drive did not answer at A(0): the scan stops here.\n"),
+                  std::string::npos)
+            << Text();
+        EXPECT_NE(Text().find("\nTotal Erase block=0, Bad block=0\n"), std::string::npos);
+    }
 }
 
 TEST_F(Scan, SectorSizeBelow512IsRefused) {

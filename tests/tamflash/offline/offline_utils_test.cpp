@@ -103,6 +103,49 @@ TEST_F(OfflineUtils, Fill128kRefusesWhatDoesNotFitOrIsMissing) {
     EXPECT_EQ(ReadFile("out.bin"), (Bytes{1, 2, 3}));
 }
 
+// An input that is a directory or larger than memory is refused by its kind and size before
+// anything is read or written.
+TEST_F(OfflineUtils, InputsThatAreDirectoriesOrHugeAreRefused) {
+    struct Case {
+        const char* what;
+        const char* utility;
+        const char* input;  // made a directory or a huge sparse file
+        bool directory;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"fill128k: input a directory", "fill128k", "r715temp.bin", true, "is not a regular file"},
+        {"fill128k: huge input", "fill128k", "r715temp.bin", false,
+         "is longer than 128 KiB (1099511627776 bytes)"},
+        {"ChkSum: loader a directory", "ChkSum", "R715temp.bin", true, "is not a regular file"},
+        {"ChkSum: image a directory", "ChkSum", "fw.bin", true, "is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* f : {"r715temp.bin", "R715temp.bin", "fw.bin", "out.bin", "temp.bin"})
+            fs::remove_all(f);
+        WriteFile("r715temp.bin", Pattern(0x100, 3));
+        WriteFile("R715temp.bin", Pattern(0x4000, 5));
+        WriteFile("fw.bin", Pattern(0x10000, 3));
+        fs::remove(c.input);
+        if (c.directory) {
+            fs::create_directory(c.input);
+        } else {
+            WriteFile(c.input, {});
+            fs::resize_file(c.input, std::uintmax_t{1} << 40);  // sparse: takes no disk
+        }
+        const std::string target = std::string(c.utility) == "fill128k" ? "out.bin" : "fw.bin";
+        void (*run)(tamflash::Context&) =
+            std::string(c.utility) == "fill128k" ? tamflash::RunFill128k : tamflash::RunChkSum;
+        EXPECT_THAT(Run(c.utility, target, run), HasSubstr(c.message));
+        EXPECT_FALSE(fs::exists("out.bin"));
+        EXPECT_FALSE(fs::exists("temp.bin"));
+        if (std::string(c.input) != "fw.bin") {
+            EXPECT_EQ(ReadFile("fw.bin"), Pattern(0x10000, 3));
+        }
+    }
+}
+
 TEST_F(OfflineUtils, Fill128kReportsAnOutputThatCannotBeCreated) {
     WriteFile("r715temp.bin", Pattern(10, 3));
     fs::create_directory("adir");

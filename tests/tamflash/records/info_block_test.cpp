@@ -165,10 +165,10 @@ TEST(WriteInfoBlock, SmallSectorsWriteBlockZoneSectorAndLastSector) {
     ASSERT_TRUE(WriteInfoBlock(f.t.ctx));
 
     const auto& sent = f.t.volume.sent;
-    ASSERT_EQ(sent.size(), 5u);
-    const std::uint32_t addrs[] = {0x1000, 0x1001, 0x107F, 0x1000, 0x1001};
-    const std::uint8_t ops[] = {kWritePHYSectors, kWritePHYSectors, kWritePHYSectors, kReadPHYSectors,
-                                kReadPHYSectors};
+    ASSERT_EQ(sent.size(), 6u);
+    const std::uint32_t addrs[] = {0x1000, 0x1001, 0x107F, 0x1000, 0x1001, 0x107F};
+    const std::uint8_t ops[] = {kWritePHYSectors, kWritePHYSectors, kWritePHYSectors,
+                                kReadPHYSectors,  kReadPHYSectors,  kReadPHYSectors};
     for (std::size_t i = 0; i < sent.size(); ++i) {
         EXPECT_EQ(sent[i].cdb[0], ops[i]) << i;
         EXPECT_EQ(AddressOf(sent[i]), addrs[i]) << i;
@@ -203,13 +203,15 @@ TEST(WriteInfoBlock, LargeSectorsCarryBlockAndZoneSectorInOneSector) {
     WriteFixture f(2048, 0x28);
     ASSERT_TRUE(WriteInfoBlock(f.t.ctx));
     const auto& sent = f.t.volume.sent;
-    ASSERT_EQ(sent.size(), 3u);
+    ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(sent[0].cdb[0], kWritePHYSectors);
     EXPECT_EQ(AddressOf(sent[0]), 0x1000u);
     EXPECT_EQ(sent[1].cdb[0], kWritePHYSectors);
     EXPECT_EQ(AddressOf(sent[1]), 0x107Fu);
     EXPECT_EQ(sent[2].cdb[0], kReadPHYSectors);
     EXPECT_EQ(AddressOf(sent[2]), 0x1000u);
+    EXPECT_EQ(sent[3].cdb[0], kReadPHYSectors);  // the zone copy
+    EXPECT_EQ(AddressOf(sent[3]), 0x107Fu);
     for (const auto& r : sent) {
         EXPECT_EQ(r.length, 2048u);
     }
@@ -252,7 +254,8 @@ TEST(WriteInfoBlock, DifferencesAreReportedUpToEighteen) {
     EXPECT_EQ(0, std::memcmp(f.t.writeStore.data(), "CodeMark", 8));
 }
 
-TEST(WriteInfoBlock, FailedReadShowsAsDifferences) {
+// A read that did not come back is not compared: whatever the buffer holds proves nothing.
+TEST(WriteInfoBlock, FailedReadIsAFailedVerification) {
     WriteFixture f(512, 0x04);
     f.t.volume.responder = [](const testsupport::SentRequest& r) {
         testsupport::Reply reply;
@@ -260,7 +263,21 @@ TEST(WriteInfoBlock, FailedReadShowsAsDifferences) {
         return reply;
     };
     EXPECT_FALSE(WriteInfoBlock(f.t.ctx));
-    EXPECT_THAT(f.t.Text(), HasSubstr("\nError WINFO A=0,W=43,R=0 "));
+    EXPECT_THAT(f.t.Text(), HasSubstr("\nError WINFO the read-back of A(1000) failed "));
+    EXPECT_THAT(f.t.Text(), Not(HasSubstr("verified ok")));
+}
+
+// The zone sector's copy in the block's last sector is read back and compared too.
+TEST(WriteInfoBlock, WrongZoneCopyFailsTheVerification) {
+    WriteFixture f(2048, 0x28);
+    f.flash.corruptRead = [](std::uint32_t addr, std::vector<std::uint8_t>& data) {
+        if (addr == 0x107F) {
+            data[3] ^= 0x40;
+        }
+    };
+    EXPECT_FALSE(WriteInfoBlock(f.t.ctx));
+    EXPECT_THAT(f.t.Text(), HasSubstr("\nError WINFO zone copy A=3,"));
+    EXPECT_THAT(f.t.Text(), Not(HasSubstr("verified ok")));
 }
 
 TEST(WriteInfoBlock, Maker07PrintsTheSummary) {
