@@ -44,19 +44,30 @@ class FailureBench : public e2e::BenchSession {
     }
 };
 
-TEST_F(FailureBench, AnUnansweredParameterRequestEndsTheInformationCommandsWithNothingErased) {
+TEST_F(FailureBench, AnUnansweredRequestForWhatTheCommandWorksWithEndsItWithNothingErased) {
     Program();
     std::ofstream(work_ / "bad.txt") << "No. 1 : 3A5\n";
     struct Case {
         const char* args;
         const char* fault;
+        const char* message;
     };
+    const char* params = "GetPhyInquiry failed";
     const Case cases[] = {
-        {"-rinfo", "--platform GetPhyInquiry:1"},        {"-rinfo", "--check GetPhyInquiry:1"},
-        {"-rinfo", "--platform GetPhyInquiry:2"},        {"-rinfo", "--check GetPhyInquiry:2"},
-        {"-dumpp 0 1", "--platform GetPhyInquiry:1"},    {"-dumpp 0 1", "--check GetPhyInquiry:1"},
-        {"-markbad bad.txt", "--check GetPhyInquiry:2"}, {"-winfo", "--platform GetPhyInquiry:1"},
-        {"-revert", "--check GetPhyInquiry:1"},          {"-er3 10 2", "--platform GetPhyInquiry:1"},
+        {"-rinfo", "--platform GetPhyInquiry:1", params},
+        {"-rinfo", "--check GetPhyInquiry:1", params},
+        {"-rinfo", "--platform GetPhyInquiry:2", params},
+        {"-rinfo", "--check GetPhyInquiry:2", params},
+        {"-dumpp 0 1", "--platform GetPhyInquiry:1", params},
+        {"-dumpp 0 1", "--check GetPhyInquiry:1", params},
+        {"-markbad bad.txt", "--check GetPhyInquiry:2", params},
+        {"-winfo", "--platform GetPhyInquiry:1", params},
+        {"-revert", "--check GetPhyInquiry:1", params},
+        {"-er3 10 2", "--platform GetPhyInquiry:1", params},
+        {"-rinfo", "--platform ReadXdata:1", "The code block address (XDATA 412F) could not be read"},
+        {"-winfo", "--check ReadXdata:2", "The code block address (XDATA 412F) could not be read"},
+        // The chip ID read after the probes: one during the ISP load and 24 probes come first.
+        {"-winfo", "--check GetChipID:26", "GetChipID failed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.args) + " " + c.fault);
@@ -64,7 +75,7 @@ TEST_F(FailureBench, AnUnansweredParameterRequestEndsTheInformationCommandsWithN
         Fault(c.fault);
         StartAudit();
         const std::string out = Tamflash(std::string("f: ") + c.args, "Y");
-        EXPECT_THAT(out, HasSubstr("GetPhyInquiry failed"));
+        EXPECT_THAT(out, HasSubstr(c.message));
         EXPECT_THAT(out, Not(HasSubstr("Markbad Block")));
         EXPECT_THAT(out, Not(HasSubstr("(Y/N)?")));
         EXPECT_TRUE(Untouched());
@@ -104,6 +115,7 @@ TEST_F(FailureBench, TheBuildStampIsFoundOnEveryFlashProfile) {
         const std::string out =
             Tamflash(std::string(1, static_cast<char>(letter - 'A' + 'a')) + ": -rinfo", "N");
         EXPECT_THAT(out, HasSubstr("\nftLastWriteTime=2026/1/15,time=18:30,"));
+        EXPECT_THAT(out, HasSubstr("(Y/N)?"));  // the code blocks lie inside the flash
         ++letter;
     }
 }
