@@ -64,7 +64,8 @@ TEST_F(FailureBench, AnUnansweredRequestForWhatTheCommandWorksWithEndsItWithNoth
         {"-winfo", "--platform GetPhyInquiry:1", params},
         {"-revert", "--check GetPhyInquiry:1", params},
         {"-er3 10 2", "--platform GetPhyInquiry:1", params},
-        {"-rinfo", "--platform ReadXdata:1", "The code block address (XDATA 412F) could not be read"},
+        // The first XDATA read is the start-up's ROM mode byte.
+        {"-rinfo", "--platform ReadXdata:2", "The code block address (XDATA 412F) could not be read"},
         {"-winfo", "--check ReadXdata:2", "The code block address (XDATA 412F) could not be read"},
         // The chip ID read after the probes: one during the ISP load and 24 probes come first.
         {"-winfo", "--check GetChipID:26", "GetChipID failed"},
