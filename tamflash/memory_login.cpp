@@ -46,7 +46,9 @@ bool SendLogin(Context& ctx, std::uint8_t mode) {
 // A step of the exchange that the drive did not complete: no verdict can be given.
 void ReportIncomplete(Context& ctx, const char* step) {
     ctx.out.Printf(
-        "\n****Error: %s failed, the login is not done. Check the drive and run the command again.\n", step);
+        "\n****Error: %s failed, the exchange with the drive is incomplete. Check the drive and run the "
+        "command again.\n",
+        step);
 }
 
 void LogInOrOut(Context& ctx, std::uint8_t mode) {
