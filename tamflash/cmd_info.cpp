@@ -1,12 +1,15 @@
 // "-dump1", and the common prelude of "-rinfo", "-wisp", "-dumpp", "-dumpr" and "-markbad"
 // with the code block check that "-rinfo" and "-wisp" share.
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "devcmd/byte_order.h"
 #include "devcmd/commands.h"
 #include "tamflash/arguments.h"
 #include "tamflash/commands.h"
+#include "tamflash/flash_params_request.h"
 #include "tamflash/info_address.h"
 #include "tamflash/info_constants.h"
 #include "tamflash/info_dumps.h"
@@ -14,6 +17,7 @@
 #include "tamflash/info_readout.h"
 #include "tamflash/media/isp_loader.h"
 #include "tamflash/records/flash_params.h"
+#include "tamflash/records/stored_info_check.h"
 
 namespace tamflash {
 
@@ -22,6 +26,7 @@ namespace {
 // "-dump1" reads through the controller's high address window.
 constexpr std::uint32_t kHighWindow = 0xFE000000;
 constexpr std::uint32_t kDump1SectorSize = 512;
+constexpr std::size_t kXdataPageSize = 512;
 
 // Where the information path goes after its prelude.
 enum class InfoRoute { Preparation, Dump, MarkBad, CodeBlockCheck };
@@ -40,9 +45,16 @@ InfoRoute RouteOf(const Context& ctx) {
     return InfoRoute::CodeBlockCheck;
 }
 
-// The code block address as the controller keeps it (compact form).
-std::uint32_t ReadStoredCodeAddress(Context& ctx) {
-    devcmd::ReadXdata(ctx.dev, kXdataCodeBlockAddress, ctx.ReadBuffer.span(), 0, false);
+// The code block address as the controller keeps it (compact form); nothing (after a message)
+// when the drive did not answer.
+std::optional<std::uint32_t> ReadStoredCodeAddress(Context& ctx) {
+    std::fill_n(ctx.ReadBuffer.data, std::min(ctx.ReadBuffer.size, kXdataPageSize), std::uint8_t{0});
+    if (!devcmd::ReadXdata(ctx.dev, kXdataCodeBlockAddress, ctx.ReadBuffer.span(), 0, false)) {
+        ctx.out.Write(
+            "\nThe code block address (XDATA 412F) could not be read: nothing was done. Check the drive and "
+            "run again.\n");
+        return std::nullopt;
+    }
     return devcmd::Be16(ctx.ReadBuffer.data);
 }
 
@@ -52,7 +64,11 @@ bool RunPrelude(Context& ctx) {
     if (HasWord(ctx, kFirstValue)) {
         ctx.Code_Addr = WordAsHex(ctx, kFirstValue);
     } else {
-        ctx.Code_Addr = ReadStoredCodeAddress(ctx);
+        const std::optional<std::uint32_t> stored = ReadStoredCodeAddress(ctx);
+        if (!stored) {
+            return false;
+        }
+        ctx.Code_Addr = *stored;
         ctx.out.Printf("\nCode_Addr=%x", ctx.Code_Addr);
         // A drive that was never programmed has no information block to read out.
         if (ctx.Code_Addr > kUnprogrammedAbove && ctx.SwitchHas("-rinfo")) {
@@ -65,9 +81,12 @@ bool RunPrelude(Context& ctx) {
         return false;
     }
     devcmd::DualDetect(d, 0);
-    devcmd::ReadXdata(d, kXdataDualDetect, ctx.ReadBuffer.span(), 0, false);
-    ctx.out.Printf("\nDUAL_detect=%x,", ctx.ReadBuffer[0]);
-    devcmd::GetPhyInquiry(d, kFlashParamsQuery, ctx.ReadBuffer.span());
+    if (devcmd::ReadXdata(d, kXdataDualDetect, ctx.ReadBuffer.span(), 0, false)) {
+        ctx.out.Printf("\nDUAL_detect=%x,", ctx.ReadBuffer[0]);
+    }
+    if (!RequestFlashParams(ctx, ctx.ReadBuffer.span())) {
+        return false;
+    }
     d.sectorSize = records::FlashParams(ctx.ReadBuffer.data).sectorSize();
     ctx.out.Printf("\nsectorSize=%x,", d.sectorSize);
     return true;
@@ -92,9 +111,19 @@ bool CheckCodeBlock(Context& ctx) {
         ctx.Code_Addr = *addr;
     }
     ctx.out.Printf("StartAddr=%x,SectorNumber=1,sectorSize=%x\n", ctx.Code_Addr, ctx.dev.sectorSize);
-    devcmd::ReadPHYSectors(ctx.dev, ctx.Code_Addr, 1, ctx.ReadBuffer.span(), false);
+    if (!devcmd::ReadPHYSectors(ctx.dev, ctx.Code_Addr, 1, ctx.ReadBuffer.span(), false)) {
+        ctx.out.Printf(
+            "\nThe sector at %x could not be read: nothing was done. Check the drive and run again.\n",
+            ctx.Code_Addr);
+        return false;
+    }
     if (ctx.ReadBuffer[0] != kInfoSignatureFirstByte) {
         ctx.out.Write("\nCIS not find");
+        return false;
+    }
+    // "-wisp" takes the code block addresses from the stored block.
+    if (ctx.SwitchHas("-wisp") &&
+        !records::StoredInfoBlockUsable(ctx.out, ctx.ReadBuffer.data, ctx.Code_Addr)) {
         return false;
     }
     return true;
@@ -103,7 +132,7 @@ bool CheckCodeBlock(Context& ctx) {
 }  // namespace
 
 void RunDump1(Context& ctx) {
-    if (!RequireWords(ctx, kSecondValue, "StartAddr SectorNumber ii")) {
+    if (!RequireWords(ctx, kThirdValue, "StartAddr SectorNumber ii")) {
         return;
     }
     const std::uint16_t count = WordAsHex(ctx, kSecondValue);
@@ -112,7 +141,11 @@ void RunDump1(Context& ctx) {
                        ctx.ReadBuffer.size);
         return;
     }
-    ctx.Code_Addr = ReadStoredCodeAddress(ctx);
+    const std::optional<std::uint32_t> stored = ReadStoredCodeAddress(ctx);
+    if (!stored) {
+        return;
+    }
+    ctx.Code_Addr = *stored;
     if (ctx.Code_Addr > kUnprogrammedAbove) {
         devcmd::TurnOnISP(ctx.dev);
         return;

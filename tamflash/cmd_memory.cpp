@@ -183,11 +183,18 @@ void RunWriteProtectSwitch(Context& ctx) {
     ctx.ReadBuffer[0] = static_cast<std::uint8_t>(WordAsHex(ctx, kFirstValue));
     ctx.out.Printf("\nswwp=%x,%x,%x,%x", ctx.ReadBuffer[0], ctx.ReadBuffer[1], ctx.ReadBuffer[2],
                    ctx.ReadBuffer[3]);
-    devcmd::SetWriteProtect(ctx.dev, ctx.ReadBuffer.span());
+    if (!devcmd::SetWriteProtect(ctx.dev, ctx.ReadBuffer.span())) {
+        ctx.out.Write(
+            "\nSetWriteProtect failed: the write protection is unknown. Check the drive and run again.\n");
+    }
 }
 
 void RunReadCapacity(Context& ctx) {
-    devcmd::ReadCapacity(ctx.dev);
+    if (!devcmd::ReadCapacity(ctx.dev)) {
+        ctx.out.Write(
+            "\nReadCapacity failed: the drive did not report its capacity. Check the drive and run again.\n");
+        return;
+    }
     const std::uint8_t* reply = ctx.dev.buffered.Data;
     devcmd::HexDump(ctx.out, reply, kCapacityDumpBytes);
     const std::uint32_t lastLba = devcmd::Be32(reply + kLastLbaOffset);

@@ -8,6 +8,7 @@
 #include "devcmd/commands.h"
 #include "tamflash/arguments.h"
 #include "tamflash/commands.h"
+#include "tamflash/flash_params_request.h"
 #include "tamflash/media/isp_loader.h"
 #include "tamflash/prepare_probe.h"
 #include "tamflash/records/flash_params.h"
@@ -23,7 +24,6 @@ constexpr std::uint16_t kVoltageXdata = 0x106D;
 constexpr std::size_t kXdataPage = 512;
 constexpr std::size_t kLargeBufferSize = 4u << 20;
 constexpr std::uint32_t kPreparationSectorSize = 4096;
-constexpr std::uint32_t kFlashParamsRequest = 0x34;
 constexpr std::size_t kCodeBankOffset = 0xB0;
 constexpr std::size_t kWispWordCount = 4;
 constexpr std::size_t kZCodeBlockStepped = 15;  // entries 0 to 14 from the address given
@@ -92,8 +92,9 @@ void AllocateLargeBuffers(Context& ctx) {
 void ProgramVoltageControl(Context& ctx) {
     ctx.WriteBuffer[0] = ctx.InfoBlock[records::info::VoltageCTRL];
     devcmd::WriteXdata(ctx.dev, kVoltageXdata, 1, {ctx.WriteBuffer.data, kXdataPage});
-    devcmd::ReadXdata(ctx.dev, kVoltageXdata, {ctx.WriteBuffer.data, kXdataPage}, 0, false);
-    ctx.out.Printf(",VoltageCTRL=%x ", ctx.WriteBuffer[0]);
+    if (devcmd::ReadXdata(ctx.dev, kVoltageXdata, {ctx.WriteBuffer.data, kXdataPage}, 0, false)) {
+        ctx.out.Printf(",VoltageCTRL=%x ", ctx.WriteBuffer[0]);
+    }
 }
 
 }  // namespace
@@ -102,7 +103,14 @@ bool RunFlashPreparation(Context& ctx) {
     if (ctx.WriteBuffer.size < kXdataPage) {
         ctx.Reallocate(ctx.WriteBuffer, kXdataPage);
     }
-    devcmd::ReadXdata(ctx.dev, kCodeAddrXdata, {ctx.WriteBuffer.data, kXdataPage}, 0, false);
+    std::fill_n(ctx.WriteBuffer.data, kXdataPage, std::uint8_t{0});
+    if (!devcmd::ReadXdata(ctx.dev, kCodeAddrXdata, {ctx.WriteBuffer.data, kXdataPage}, 0, false)) {
+        ctx.out.Write(
+            "\nThe code block address (XDATA 412F) could not be read: nothing was erased or written. Check "
+            "the "
+            "drive and run again.\n");
+        return false;
+    }
     ctx.Code_Addr = devcmd::Be16(ctx.WriteBuffer.data);
     ctx.out.Printf("\n_wisp_start,Code_Addr=%x", ctx.Code_Addr);
     ctx.ZoneBLKNUM.fill(0);
@@ -110,7 +118,9 @@ bool RunFlashPreparation(Context& ctx) {
     if (!LoadSettings(ctx)) {
         return false;
     }
-    ProbeFlashChips(ctx);
+    if (!ProbeFlashChips(ctx)) {
+        return false;
+    }
     if (!media::InitISP(ctx)) {
         return false;
     }
@@ -119,7 +129,9 @@ bool RunFlashPreparation(Context& ctx) {
     const bool disableDual = (ctx.InfoBlock[records::info::Flash_para] & 0x02) != 0;
     devcmd::DualDetect(ctx.dev, disableDual ? 1 : 0);
     ctx.out.Write("GetPhyInquiry1\n");
-    devcmd::GetPhyInquiry(ctx.dev, kFlashParamsRequest, ctx.ReadBuffer.span());
+    if (!RequestFlashParams(ctx, ctx.ReadBuffer.span())) {
+        return false;
+    }
     if (!ctx.SwitchHas("-wisp")) {
         records::ApplyFlashParams(ctx, ctx.ReadBuffer.data);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The console tool's process-wide state, in one object that every command receives. Nothing of
 // a run lives in globals: output, input and time come from here too, so tests drive it all.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -72,10 +73,12 @@ struct Context {
     std::array<std::uint8_t, 512> CardInfoBlock{};
 
     // Replaces a buffer with a fresh one of `size` bytes (alignment request 4). The old one is
-    // not released: a run executes one command only.
+    // not released: a run executes one command only. The new buffer is cleared, so a request
+    // that fails never leaves heap contents to be read as a reply, sent or dumped.
     void Reallocate(Buffer& buffer, std::size_t size) {
         buffer.data = devcmd::AllocBuffer(out, size, 4);
         buffer.size = size;
+        std::fill_n(buffer.data, size, std::uint8_t{0});
     }
 };
 

@@ -1,12 +1,14 @@
 #include "tamflash/info_dumps.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "devcmd/commands.h"
 #include "devcmd/diagnostics.h"
 #include "tamflash/arguments.h"
+#include "tamflash/block_copy.h"
+#include "tamflash/erase_checked.h"
 #include "tamflash/info_constants.h"
-#include "tamflash/media/block_erase.h"
 #include "tamflash/prompt.h"
 #include "tamflash/records/flash_params.h"
 
@@ -24,11 +26,21 @@ constexpr std::uint8_t kRewriteMark = 0x44;
 // "-dumpp" and "-dumpr" show a second start address that nothing sets.
 constexpr std::uint32_t kStartAddr1 = 0;
 
+// A probe that was not answered ends the cycles: its buffer holds no reading to compare.
+bool ProbeUnread(Context& ctx, std::uint32_t addr, int pass) {
+    ctx.out.Printf(
+        "\nThe sector at %x could not be read in pass %x: the cycles stop, nothing was compared.\n", addr,
+        pass);
+    return false;
+}
+
 // Both probes of one pass of a cycle; false when a first byte differed (the dump ends).
 bool ProbePass(Context& ctx, std::uint16_t remaining, int pass) {
     devcmd::Device& d = ctx.dev;
     const std::uint32_t first = ctx.StartAddr;
-    devcmd::ReadPHYSectors(d, first, 1, ctx.ReadBuffer.span(), false);
+    if (!devcmd::ReadPHYSectors(d, first, 1, ctx.ReadBuffer.span(), false)) {
+        return ProbeUnread(ctx, first, pass);
+    }
     ctx.out.Printf("\r%x%x", remaining, pass);
     if (ctx.ReadBuffer[0] != ctx.WriteBuffer[0]) {
         devcmd::HexDump(ctx.out, ctx.ReadBuffer.data, kProbeDumpLength);
@@ -37,7 +49,9 @@ bool ProbePass(Context& ctx, std::uint16_t remaining, int pass) {
         return false;
     }
     ctx.out.Printf(",%x", ctx.ReadBuffer[0]);
-    devcmd::ReadPHYSectors(d, first + kSecondProbeDistance, 1, ctx.ReadBuffer.span(), false);
+    if (!devcmd::ReadPHYSectors(d, first + kSecondProbeDistance, 1, ctx.ReadBuffer.span(), false)) {
+        return ProbeUnread(ctx, first + kSecondProbeDistance, pass);
+    }
     if (ctx.ReadBuffer[0] != ctx.WriteBuffer[kSecondProbeOffset]) {
         ctx.out.Printf("\nBError %x\n", pass);
         return false;
@@ -50,9 +64,13 @@ bool ProbePass(Context& ctx, std::uint16_t remaining, int pass) {
 bool RunStabilityCycles(Context& ctx, std::uint16_t cycles) {
     ctx.Reallocate(ctx.WriteBuffer, kDumpBufferSize);
     ctx.Reallocate(ctx.ReadBuffer, kDumpBufferSize);
-    devcmd::ReadPHYSectors(ctx.dev, ctx.StartAddr, 1, ctx.WriteBuffer.span(), false);
-    devcmd::ReadPHYSectors(ctx.dev, ctx.StartAddr + kSecondProbeDistance, 1,
-                           ctx.WriteBuffer.span().subspan(kSecondProbeOffset), false);
+    if (!devcmd::ReadPHYSectors(ctx.dev, ctx.StartAddr, 1, ctx.WriteBuffer.span(), false)) {
+        return ProbeUnread(ctx, ctx.StartAddr, 0);
+    }
+    if (!devcmd::ReadPHYSectors(ctx.dev, ctx.StartAddr + kSecondProbeDistance, 1,
+                                ctx.WriteBuffer.span().subspan(kSecondProbeOffset), false)) {
+        return ProbeUnread(ctx, ctx.StartAddr + kSecondProbeDistance, 0);
+    }
     while (cycles != 0) {
         --cycles;
         for (int pass = 1; pass <= kPassesPerCycle; ++pass) {
@@ -64,19 +82,47 @@ bool RunStabilityCycles(Context& ctx, std::uint16_t cycles) {
     return true;
 }
 
-void RewriteDumpedSectors(Context& ctx) {
+// Where the dumped sectors lie in their block, or nothing when they do not fit in one block
+// (an erase covers one block only).
+struct RewritePlan {
+    std::uint32_t blockStart = 0;
+    std::size_t first = 0;  // sector of the block where the dumped ones begin
+};
+std::optional<RewritePlan> PlanRewrite(std::uint32_t start, std::uint16_t count, std::uint16_t maxPhySectors,
+                                       std::uint16_t maxLogSectors) {
+    if (maxPhySectors == 0 || maxLogSectors == 0) {
+        return std::nullopt;
+    }
+    const std::uint32_t blockStart = start / maxLogSectors * maxLogSectors;
+    const std::size_t first = start - blockStart;
+    if (first + count > maxPhySectors) {
+        return std::nullopt;
+    }
+    return RewritePlan{blockStart, first};
+}
+
+// The whole block is saved, erased and written back with the dumped sectors' first byte
+// replaced: erasing it must not cost the block's other sectors.
+void RewriteDumpedSectors(Context& ctx, const RewritePlan& plan, std::uint16_t maxPhySectors) {
     devcmd::Device& d = ctx.dev;
     ctx.out.Write("ReadPHYSectors\n");
+    SavedBlock block{
+        .start = plan.blockStart, .sectors = maxPhySectors, .sectorBytes = d.sectorSize, .bytes = {}};
+    if (!SaveBlock(ctx, block)) {
+        return;
+    }
     d.bMaker07 = false;
     ctx.out.Write("PHYEraseWithReturn\n");
     // Sectors are only written into a block that erased well.
-    if (media::EraseBlock(ctx, ctx.StartAddr) != media::EraseResult::Good) {
+    if (EraseChecked(ctx, ctx.StartAddr) != media::EraseResult::Good) {
         ctx.out.Printf("\nThe block at %x did not erase: nothing was written.\n", ctx.StartAddr);
         return;
     }
-    ctx.ReadBuffer[0] = kRewriteMark;
+    block.Sector(plan.first)[0] = kRewriteMark;
     ctx.out.Write("WritePHYSectors\n");
-    devcmd::WritePHYSectors(d, ctx.StartAddr, ctx.SectorNumber, ctx.ReadBuffer.span());
+    if (!WriteBackBlock(ctx, block, plan.first, ctx.SectorNumber)) {
+        return;
+    }
     ctx.out.Write("ReadPHYSectors\n");
     devcmd::ReadPHYSectors(d, ctx.StartAddr, 1, ctx.ReadBuffer.span(), true);
 }
@@ -107,7 +153,9 @@ void RunPhysicalDump(Context& ctx) {
     ctx.SectorNumber = a.sectorNumber;
     const std::uint32_t sectorSize = ctx.dev.sectorSize;
     // The flash parameters lie in the ReadBuffer that the dump replaces.
-    const std::uint16_t maxPhySectors = records::FlashParams(ctx.ReadBuffer.data).maxPhySectors();
+    const records::FlashParams params(ctx.ReadBuffer.data);
+    const std::uint16_t maxPhySectors = params.maxPhySectors();
+    const std::uint16_t maxLogSectors = params.maxLogSectors();
     ctx.out.Printf("\nargc=%x,StartAddr=%x,SectorNumber=%x,sectorSize=%x,ii=%xStartAddr1=%x,\n",
                    static_cast<unsigned>(ctx.WordCount()), ctx.StartAddr, ctx.SectorNumber, sectorSize, a.ii,
                    kStartAddr1);
@@ -120,12 +168,28 @@ void RunPhysicalDump(Context& ctx) {
         return;
     }
     ctx.Reallocate(ctx.ReadBuffer, kDumpBufferSize);
-    devcmd::ReadPHYSectors(ctx.dev, ctx.StartAddr, ctx.SectorNumber, ctx.ReadBuffer.span(), true);
-
+    if (!devcmd::ReadPHYSectors(ctx.dev, ctx.StartAddr, ctx.SectorNumber, ctx.ReadBuffer.span(), true)) {
+        ctx.out.Printf("\nThe sectors at %x could not be read: nothing is offered for rewriting.\n",
+                       ctx.StartAddr);
+        return;
+    }
+    const std::optional<RewritePlan> plan =
+        PlanRewrite(ctx.StartAddr, ctx.SectorNumber, maxPhySectors, maxLogSectors);
+    if (!plan) {
+        ctx.out.Printf(
+            "\nThe sectors %x to %x do not lie in one block of %x sectors: nothing is offered for "
+            "rewriting.\n",
+            ctx.StartAddr, ctx.StartAddr + ctx.SectorNumber - 1, maxPhySectors);
+        return;
+    }
+    ctx.out.Printf(
+        "\nY erases the whole block at %x; its sectors are read first and the ones that held data are "
+        "written back.\n",
+        plan->blockStart);
     ctx.out.Printf("WritePHYSectors ,StartAddr=%x ,SectorNumber=%x(Y/N)?", ctx.StartAddr, ctx.SectorNumber);
     ctx.out.Printf("maxPhySectors = %x\n", maxPhySectors);
     if (Confirm(ctx, "")) {
-        RewriteDumpedSectors(ctx);
+        RewriteDumpedSectors(ctx, *plan, maxPhySectors);
     }
 }
 

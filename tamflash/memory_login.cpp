@@ -37,15 +37,27 @@ constexpr ExchangeArea kExchangeAreas[] = {
     {"\n0x8800 DeCCode=\n", xdata::kLoginDecoded, 96},
 };
 
-void SendLogin(Context& ctx, std::uint8_t mode) {
+bool SendLogin(Context& ctx, std::uint8_t mode) {
     ctx.ReadBuffer[kModeByte1] = mode;
     ctx.ReadBuffer[kModeByte2] = mode;
-    devcmd::Login(ctx.dev, ctx.ReadBuffer.span());
+    return devcmd::Login(ctx.dev, ctx.ReadBuffer.span());
+}
+
+// A step of the exchange that the drive did not complete: no verdict can be given.
+void ReportIncomplete(Context& ctx, const char* step) {
+    ctx.out.Printf(
+        "\n****Error: %s failed, the exchange with the drive is incomplete. Check the drive and run the "
+        "command again.\n",
+        step);
 }
 
 void LogInOrOut(Context& ctx, std::uint8_t mode) {
-    SendLogin(ctx, mode);
+    const bool answered = SendLogin(ctx, mode);
     std::fill_n(ctx.ReadBuffer.data, kBlock, 0);
+    if (!answered) {
+        ReportIncomplete(ctx, "Login");
+        return;
+    }
     ctx.out.Write("\nSuccess");
 }
 
@@ -57,20 +69,38 @@ void ExchangeCodes(Context& ctx, const RandomFill& random) {
     ctx.out.Printf("\nSPTI CCode index=%x\n", challenge[0]);
     devcmd::HexDump(ctx.out, challenge.data(), kBlock);
 
-    devcmd::WriteFIFO(ctx.dev, xdata::kLoginChallenge, kBlock, challenge);
-    devcmd::ReadXdata(ctx.dev, xdata::kLoginChallenge, ctx.ReadBuffer.span(), 0, false);
+    if (!devcmd::WriteFIFO(ctx.dev, xdata::kLoginChallenge, kBlock, challenge)) {
+        ReportIncomplete(ctx, "the challenge write");
+        return;
+    }
+    if (!devcmd::ReadXdata(ctx.dev, xdata::kLoginChallenge, ctx.ReadBuffer.span(), 0, false)) {
+        ReportIncomplete(ctx, "the challenge read");
+        return;
+    }
 
     records::ComputeLoginResponse(ctx);
     ctx.out.Write("\nSPTI AP DeCCode=\n");
     devcmd::HexDump(ctx.out, ctx.ReadBuffer.data, kResponseShown);
 
     random(ctx.ReadBuffer.span().subspan(kResponseShown, kBlock - kResponseShown));
-    devcmd::WriteFIFO(ctx.dev, xdata::kLoginResponse, kBlock, ctx.ReadBuffer.span().first(kBlock));
-    SendLogin(ctx, kLogin);
+    if (!devcmd::WriteFIFO(ctx.dev, xdata::kLoginResponse, kBlock, ctx.ReadBuffer.span().first(kBlock))) {
+        ReportIncomplete(ctx, "the answer write");
+        return;
+    }
+    if (!SendLogin(ctx, kLogin)) {
+        ReportIncomplete(ctx, "Login");
+        return;
+    }
 
+    bool outcomeRead = false;
     for (const ExchangeArea& area : kExchangeAreas) {
         ctx.out.Write(area.title);
-        devcmd::ReadXdata(ctx.dev, area.address, ctx.ReadBuffer.span(), area.bytes, true);
+        outcomeRead = devcmd::ReadXdata(ctx.dev, area.address, ctx.ReadBuffer.span(), area.bytes, true);
+    }
+    // The verdict is in the last area read; without it there is none.
+    if (!outcomeRead) {
+        ReportIncomplete(ctx, "the outcome read");
+        return;
     }
     ctx.out.Write(ctx.ReadBuffer[kOutcomeByte] == 0 ? "\nSuccess" : "\n****Error");
 }
@@ -94,7 +124,12 @@ void RunLogin(Context& ctx, const RandomFill& random) {
     FreshBuffer(ctx, ctx.ReadBuffer, kLoginBufferSize);
     devcmd::ReadSpace2(ctx.dev, 0, ctx.WriteBuffer.span(), false);
     ctx.out.Write("\nReportStatus");
-    devcmd::ReportStatus(ctx.dev, ctx.ReadBuffer.span());
+    if (!devcmd::ReportStatus(ctx.dev, ctx.ReadBuffer.span())) {
+        ctx.out.Write(
+            "\nReportStatus was not answered: nothing was sent. Check the drive and run the command "
+            "again.\n");
+        return;
+    }
     ctx.out.Printf("\nReportStatus=%x", ctx.ReadBuffer[0]);
     if (!HasWord(ctx, kFirstValue)) {
         return;

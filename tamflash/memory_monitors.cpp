@@ -68,7 +68,14 @@ void RunAutoRunAndPortStatus(Context& ctx, platform::StopRequest& stop) {
         }
         ctx.ReadBuffer[0] = static_cast<std::uint8_t>(WordAsHex(ctx, kSecondValue));
         ctx.out.Printf("\nbMediaChange set bHide_AutoRun=%x", ctx.ReadBuffer[0]);
-        devcmd::SetHideAutoRun(ctx.dev, ctx.ReadBuffer.span());
+        if (!devcmd::SetHideAutoRun(ctx.dev, ctx.ReadBuffer.span())) {
+            // The buffer still holds the value asked for, not an answer.
+            ctx.out.Write(
+                ",SetHideAutoRun failed: the drive did not answer, bHide_AutoRun is unknown. Check the drive "
+                "and "
+                "run again.\n");
+            return;
+        }
         ctx.out.Printf(",return bHide_AutoRun=%x\n", ctx.ReadBuffer[0]);
         return;
     }

@@ -2,12 +2,14 @@
 // the information sector is erased for the rewrite, so every sector of it that held data is
 // saved first and written back, the information sector with its new timing byte.
 #include <algorithm>
-#include <vector>
 
 #include "devcmd/byte_order.h"
 #include "devcmd/commands.h"
 #include "devcmd/diagnostics.h"
+#include "tamflash/block_copy.h"
 #include "tamflash/commands.h"
+#include "tamflash/erase_checked.h"
+#include "tamflash/flash_params_request.h"
 #include "tamflash/memory_commands.h"
 #include "tamflash/memory_support.h"
 #include "tamflash/records/flash_params.h"
@@ -20,41 +22,11 @@ namespace {
 namespace info = records::info;
 
 constexpr std::size_t kPage = 512;
-constexpr std::uint32_t kPhyInquiryValue = 0x34;
 constexpr std::uint16_t kHighestProgrammedAddress = 0x8000;  // above: the drive is not programmed
 constexpr std::size_t kSectorDumpBytes = 1024;
 constexpr std::uint8_t kRefreshedTiming = 0x55;
 constexpr std::uint8_t kSignatureFirstByte = 'C';       // of "CodeMark"
 constexpr std::size_t kMaxSavedBlockBytes = 16u << 20;  // far above any block of the family
-
-// The copy of the code block taken before the erase.
-struct SavedBlock {
-    std::uint32_t start = 0;  // address of the block's first sector
-    std::size_t sectors = 0;
-    std::size_t sectorBytes = 0;
-    std::vector<std::uint8_t> bytes;
-
-    std::uint8_t* Sector(std::size_t i) { return bytes.data() + i * sectorBytes; }
-    bool HoldsData(std::size_t i) {
-        const std::uint8_t* s = Sector(i);
-        return std::any_of(s, s + sectorBytes, [](std::uint8_t b) { return b != 0xFF; });
-    }
-};
-
-// Reads every sector of the block; false (after a message) when one cannot be read, since the
-// block must then not be erased.
-bool SaveBlock(Context& ctx, SavedBlock& block) {
-    block.bytes.assign(block.sectors * block.sectorBytes, 0xFF);
-    for (std::size_t i = 0; i < block.sectors; ++i) {
-        const auto address = static_cast<std::uint32_t>(block.start + i);
-        if (!devcmd::ReadPHYSectors(ctx.dev, address, 1, {block.Sector(i), block.sectorBytes}, false)) {
-            ctx.out.Printf("\nSector %x of the code block could not be read: the block is left as it is\n",
-                           address);
-            return false;
-        }
-    }
-    return true;
-}
 
 // Sets FlashTiming and moves the first quarter's checksum by the same amount, so the quarter
 // still sums to 0. FlashTiming is the high byte of its 16-bit word.
@@ -73,7 +45,13 @@ void RefreshTiming(std::uint8_t* sector) {
 
 void RunTimingRefresh(Context& ctx) {
     EnsureBuffer(ctx, ctx.ReadBuffer, kSectorDumpBytes);
-    devcmd::ReadXdata(ctx.dev, xdata::kCodeBlockAddress, ctx.ReadBuffer.span(), 0, false);
+    if (!devcmd::ReadXdata(ctx.dev, xdata::kCodeBlockAddress, ctx.ReadBuffer.span(), 0, false)) {
+        ctx.out.Write(
+            "\nThe code block address (XDATA 412F) could not be read: nothing changed. Check the drive and "
+            "run "
+            "again.\n");
+        return;
+    }
     const std::uint16_t compact = devcmd::Be16(ctx.ReadBuffer.data);
     if (compact > kHighestProgrammedAddress) {
         // A blank drive: the value names no code block, and erasing it would hit an arbitrary one.
@@ -81,7 +59,9 @@ void RunTimingRefresh(Context& ctx) {
         devcmd::TurnOnISP(ctx.dev);
         return;
     }
-    devcmd::GetPhyInquiry(ctx.dev, kPhyInquiryValue, ctx.ReadBuffer.span());
+    if (!RequestFlashParams(ctx, ctx.ReadBuffer.span())) {
+        return;
+    }
     const records::FlashParams params(ctx.ReadBuffer.data);
     const std::uint16_t phySectors = params.maxPhySectors();
     const std::uint16_t logSectors = params.maxLogSectors();
@@ -113,19 +93,26 @@ void RunTimingRefresh(Context& ctx) {
     }
 
     devcmd::DualDetect(ctx.dev, 0);
-    if (devcmd::PHYEraseWithReturn(ctx.dev, ctx.Code_Addr) != 0) {
-        ctx.out.Printf("\nError PHYErase A(%x)", ctx.Code_Addr);
-        return;
+    // The saved sectors go back only into a block that really erased: a failed request or a
+    // CHECK CONDITION leaves the old contents, and programming over them destroys the block.
+    switch (EraseChecked(ctx, ctx.Code_Addr)) {
+        case media::EraseResult::Good:
+            break;
+        case media::EraseResult::Bad:
+            ctx.out.Printf("\nError PHYErase A(%x)", ctx.Code_Addr);
+            return;
+        case media::EraseResult::NoAnswer:
+            ctx.out.Printf(
+                "\nError PHYErase A(%x): nothing was written, the timing is unchanged. Check the drive "
+                "and run again.\n",
+                ctx.Code_Addr);
+            return;
     }
     ctx.out.Printf("\nPHYErase A(%x)", ctx.Code_Addr);
 
     RefreshTiming(block.Sector(infoSector));
-    // In block order, as flash pages are programmed; erased sectors stay erased.
-    for (std::size_t i = 0; i < block.sectors; ++i) {
-        if (i == infoSector || block.HoldsData(i)) {
-            devcmd::WritePHYSectors(ctx.dev, static_cast<std::uint32_t>(block.start + i), 1,
-                                    {block.Sector(i), block.sectorBytes});
-        }
+    if (!WriteBackBlock(ctx, block, infoSector, 1)) {
+        return;
     }
     devcmd::ReadPHYSectors(ctx.dev, ctx.Code_Addr, 1, ctx.ReadBuffer.span(), false);
     devcmd::HexDump(ctx.out, ctx.ReadBuffer.data, kSectorDumpBytes);

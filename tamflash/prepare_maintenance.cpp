@@ -3,6 +3,7 @@
 #include "devcmd/commands.h"
 #include "tamflash/arguments.h"
 #include "tamflash/commands.h"
+#include "tamflash/flash_params_request.h"
 #include "tamflash/media/block_erase.h"
 #include "tamflash/media/flash_id.h"
 #include "tamflash/media/isp_loader.h"
@@ -68,7 +69,9 @@ void RunCheckBlocks(Context& ctx) {
         }
         devcmd::DualDetect(ctx.dev, 0);
     }
-    devcmd::GetPhyInquiry(ctx.dev, 0x34, ctx.ReadBuffer.span());
+    if (!RequestFlashParams(ctx, ctx.ReadBuffer.span())) {
+        return;
+    }
     media::CheckFlashBlocks(ctx);
 }
 

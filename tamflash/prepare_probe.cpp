@@ -4,6 +4,7 @@
 
 #include "devcmd/commands.h"
 #include "tamflash/media/flash_id.h"
+#include "tamflash/request_outcome.h"
 
 namespace tamflash {
 
@@ -59,14 +60,21 @@ std::span<const ChipProbe> ChipSelectPairProbes() {
     return kChipSelectPairProbes;
 }
 
-void ProbeFlashChips(Context& ctx) {
+bool ProbeFlashChips(Context& ctx) {
     if (ctx.dev.bFW_Version != 1) {
         SendProbes(ctx, kSingleLineProbes);
     }
     ctx.out.Write("\nGetChipID");
     SendProbes(ctx, kChipSelectPairProbes);
     const media::ChipId id = media::ReadChipId(ctx);
+    if (!BufferedAnswered(ctx.dev)) {
+        ctx.out.Write(
+            "\nGetChipID failed: the flash chip is not identified, so the command stops here with nothing "
+            "erased or written. Check the drive and run again.\n");
+        return false;
+    }
     ctx.dev.bMaker07 = id[0] == kMaker07;
+    return true;
 }
 
 }  // namespace tamflash

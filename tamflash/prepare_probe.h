@@ -21,7 +21,8 @@ std::span<const ChipProbe> SingleLineProbes();
 std::span<const ChipProbe> ChipSelectPairProbes();
 
 // Sends the probes (the single-line ones only when the generation is not 1), then reads the chip
-// ID with chip select 1, keeps it and sets bMaker07 from its maker code.
-void ProbeFlashChips(Context& ctx);
+// ID with chip select 1, keeps it and sets bMaker07 from its maker code. False (after a message)
+// when that read was not answered: the image choice and the write keys depend on it.
+bool ProbeFlashChips(Context& ctx);
 
 }  // namespace tamflash

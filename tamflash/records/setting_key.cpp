@@ -1,7 +1,9 @@
 #include "tamflash/records/setting_key.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <vector>
 
 #include "devcmd/byte_order.h"
 #include "tamflash/records/hex_number.h"
@@ -72,30 +74,61 @@ void StoreByte(const SettingKey& key, SettingsDestinations& dest, std::uint8_t v
     }
 }
 
+// The numbers as written: the runs of hexadecimal digits of the value, whatever separates them.
+std::vector<std::uint8_t> WrittenNumbers(std::string_view value) {
+    auto isDigit = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    };
+    std::vector<std::uint8_t> numbers;
+    std::size_t i = 0;
+    while (i < value.size()) {
+        if (!isDigit(value[i])) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < value.size() && isDigit(value[i])) {
+            ++i;
+        }
+        numbers.push_back(Low8(ReadHexNumber(value.substr(start, i - start))));
+    }
+    return numbers;
+}
+
 void StoreHexList(const SettingKey& key, std::string_view value, SettingsDestinations& dest) {
     constexpr std::size_t kNumbers = 8;
     constexpr std::size_t kStride = 3;
     auto f = Field(key, dest, kNumbers);
     Write(dest, key.echo != nullptr ? key.echo : "");
-    bool shortValue = false;
+    std::array<std::uint8_t, kNumbers> stored{};
     for (std::size_t i = 0; i < kNumbers; ++i) {
         const std::size_t pos = i * kStride;
         // A number whose position lies beyond the value is missing: it counts as 0.
-        std::uint8_t v = 0;
-        if (pos < value.size()) {
-            v = Low8(ReadHexNumber(value.substr(pos)));
-        } else {
-            shortValue = true;
-        }
+        stored[i] = pos < value.size() ? Low8(ReadHexNumber(value.substr(pos))) : 0;
         if (!f.empty()) {
-            f[i] = v;
+            f[i] = stored[i];
         }
-        Echo(dest, ",%x", v);
+        Echo(dest, ",%x", stored[i]);
     }
     Write(dest, "\n");
-    if (shortValue && dest.out != nullptr) {
-        dest.out->Printf("Setting %.*s has fewer than 8 numbers: the missing ones are 0\n",
-                         static_cast<int>(key.key.size()), key.key.data());
+    if (dest.out == nullptr) {
+        return;
+    }
+    // A note only where the bytes stored are not the numbers written.
+    const std::vector<std::uint8_t> written = WrittenNumbers(value);
+    const auto name = static_cast<int>(key.key.size());
+    if (written.size() < kNumbers) {
+        dest.out->Printf("Setting %.*s has fewer than 8 numbers: the missing ones are 0\n", name,
+                         key.key.data());
+    } else if (!std::equal(stored.begin(), stored.end(), written.begin())) {
+        dest.out->Printf(
+            "Setting %.*s is not written as eight two-digit numbers with one character between them: its "
+            "bytes "
+            "were read at those places\n",
+            name, key.key.data());
+    } else if (written.size() > kNumbers) {
+        dest.out->Printf("Setting %.*s has more than 8 numbers: only the first 8 are used\n", name,
+                         key.key.data());
     }
 }
 
@@ -202,7 +235,11 @@ void ParseSettingsStream(std::istream& in, std::span<const SettingKey> keys, Set
     SettingsToken token;
     while (ReadSettingsToken(in, token)) {
         if (token.tooLong) {
-            if (dest.out != nullptr) {
+            // A long token that names no key is as silent as any other unknown token.
+            const bool namesKey = std::any_of(keys.begin(), keys.end(), [&](const SettingKey& key) {
+                return token.text.find(key.key) != std::string::npos;
+            });
+            if (namesKey && dest.out != nullptr) {
                 // Only the key part is shown: values may be passwords.
                 const std::size_t eq = token.text.find('=');
                 const int shown =

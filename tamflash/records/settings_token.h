@@ -11,12 +11,12 @@ namespace tamflash::records {
 inline constexpr std::size_t kMaxTokenLength = 51;
 
 struct SettingsToken {
-    std::string text;      // the token, or its first kMaxTokenLength characters when tooLong
-    bool tooLong = false;  // the token had more characters than a token may hold
+    std::string text;      // the token (of an overlong one, its first few thousand characters)
+    bool tooLong = false;  // the token has more characters than a token may hold
 };
 
-// Reads the next token; false at the end of the stream. A longer token is consumed whole and
-// flagged, never stored beyond kMaxTokenLength characters.
+// Reads the next token; false at the end of the stream. A longer token is read whole and
+// flagged: it is not a setting, but whether it names a key decides if it is reported.
 bool ReadSettingsToken(std::istream& in, SettingsToken& token);
 
 }  // namespace tamflash::records

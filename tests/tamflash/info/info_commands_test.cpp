@@ -5,6 +5,7 @@
 #include "tamflash/info_dumps.h"
 #include "tamflash/info_markbad.h"
 #include "tamflash/info_readout.h"
+#include "tamflash/records/info_block.h"
 #include "tamflash/records/info_block_layout.h"
 #include "tests/tamflash/firmware/firmware_harness.h"
 
@@ -95,6 +96,7 @@ TEST_F(InfoCommandTest, RinfoReadsOutTheStoredBlockAndErasesNothingWhenRefused) 
     devcmd::PutBe16(b + info::CodeBank, 0x85);
     const std::uint8_t ep0[] = {0x40, 0x1, 0x2, 0x3, 0x4, 0x5, 0x6};
     std::copy_n(ep0, 7, b + info::USBEP0Ctrl0);
+    tamflash::records::StoreInfoBlockChecksums(b);
     ctx.Code_Addr = 0x41;
     in.text = "N";
     tamflash::RunInformationReadout(ctx);

@@ -51,7 +51,7 @@ TEST(BadBlockList, EntriesAndRefusals) {
         {"Bad blocks:\nBlockNo.7 : 10 other words", {"10"}, false},
         {"no entries here 1 2 3", {}, false},
         {"", {}, false},
-        {"No. 1 : " + fitToken, {fitToken}, false},
+        {"No. 1 : 5 " + fitToken, {"5"}, false},
         {"No. 1 : 5 " + longToken + " No. 2 : 6", {}, true},
         {"No. 1 : 5\nNo. 2 :", {}, true},
     };

@@ -6,6 +6,7 @@
 
 #include "platform/interrupt.h"
 #include "tamflash/memory_commands.h"
+#include "tests/support/failing_requests.h"
 #include "tests/tamflash/memory/fake_controller.h"
 
 namespace {
@@ -98,6 +99,17 @@ TEST(PortStatus, SetsHideAutoRunWithTheFlagAndShowsTheReturnedValue) {
     ASSERT_EQ(bench.Names(), std::vector<std::string>{"SetHideAutoRun"});
     EXPECT_EQ(bench.volume.sent[0].cdb[2], 0x01);
     EXPECT_EQ(bench.Text(), "\nbMediaChange set bHide_AutoRun=1,return bHide_AutoRun=1\n");
+}
+
+TEST(PortStatus, AFailedSettingShowsNoReturnedValue) {
+    for (const auto how : {testsupport::Failure::Platform, testsupport::Failure::CheckCondition}) {
+        Bench bench({"tf", "f:", "-P3", "1", "5"});
+        testsupport::FailRequest(bench.volume, {0xFD, 0x0B}, 1, how);
+        StopAfterRequests stop(bench, 100);
+        tamflash::RunAutoRunAndPortStatus(bench.ctx, stop);
+        EXPECT_EQ(bench.Text().find(",return bHide_AutoRun"), std::string::npos) << bench.Text();
+        EXPECT_NE(bench.Text().find("SetHideAutoRun failed"), std::string::npos);
+    }
 }
 
 TEST(PortStatus, PollsWithARunningCountUntilStopped) {

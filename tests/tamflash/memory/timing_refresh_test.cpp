@@ -5,6 +5,7 @@
 
 #include "tamflash/commands.h"
 #include "tamflash/records/info_block.h"
+#include "tests/support/failing_requests.h"
 #include "tests/tamflash/memory/fake_controller.h"
 
 namespace {
@@ -99,6 +100,20 @@ TEST_F(TimingRefresh, AFailedEraseEndsBeforeWriting) {
     tamflash::RunTimingRefresh(bench.ctx);
     EXPECT_THAT(bench.Text(), ::testing::EndsWith("\nError PHYErase A(80)"));
     EXPECT_TRUE(Writes().empty());
+}
+
+TEST_F(TimingRefresh, AnEraseWithoutAGoodAnswerEndsBeforeWriting) {
+    for (const auto how : {testsupport::Failure::Platform, testsupport::Failure::CheckCondition}) {
+        Bench failing({"tf", "f:", "-1"});
+        failing.controller = bench.controller;
+        failing.controller.settings = &failing.settings;
+        testsupport::FailRequest(failing.volume, {0xFE}, 1, how);
+        tamflash::RunTimingRefresh(failing.ctx);
+        EXPECT_EQ(failing.Count("PHYErase"), 1u);
+        EXPECT_EQ(failing.Count("WritePHYSectors"), 0u);
+        EXPECT_THAT(failing.Text(), HasSubstr("\nError PHYErase A(80): nothing was written"));
+        EXPECT_EQ(failing.controller.sectors, before);
+    }
 }
 
 TEST_F(TimingRefresh, NothingIsErasedWhenTheBlockCannotBeSavedOrHoldsNoInformationBlock) {

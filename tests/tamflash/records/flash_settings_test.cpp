@@ -231,6 +231,34 @@ TEST(FlashSettings, ShortNumberListCountsMissingNumbersAsZero) {
     EXPECT_THAT(p.out.Text(), HasSubstr("fewer than 8 numbers"));
 }
 
+TEST(FlashSettings, NotesOnlyWhereAValueWasChanged) {
+    struct Case {
+        std::string text;
+        const char* note;  // nullptr: nothing but the echo
+    };
+    const Case cases[] = {
+        {"Inquiry0_7=00,80,02,02,1F,00,00,00", nullptr},
+        {"Inquiry0_7=00-80-02-02-1F-00-00-00", "is not written as eight two-digit numbers"},
+        {"Inquiry0_7=0,80,2,2,1F,0,0,0", "is not written as eight two-digit numbers"},
+        {"Inquiry0_7=01,02,03", "has fewer than 8 numbers"},
+        {"Inquiry0_7=00,80,02,02,1F,00,00,00,07", "has more than 8 numbers"},
+        {"#" + std::string(80, '-'), nullptr},
+        {std::string(60, 'x') + "VendorID=1", "Setting ignored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Parsed p(c.text);
+        const std::string& text = p.out.Text();
+        const std::size_t echoEnd = text.find("0\n");  // the echo of Inquiry0_7 ends with its last number
+        const std::string notes = text.starts_with("\nInquiry0_7=") ? text.substr(echoEnd + 2) : text;
+        if (c.note == nullptr) {
+            EXPECT_EQ(notes, "");
+        } else {
+            EXPECT_THAT(notes, HasSubstr(c.note));
+        }
+    }
+}
+
 TEST(FlashSettings, TokensWithoutKeysAndKeysWithEmptyValues) {
     Parsed p("# comment VendorID ProductID= =5 ChipID=");
     EXPECT_EQ(p.block, decltype(p.block){});
