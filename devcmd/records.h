@@ -1,6 +1,7 @@
 #pragma once
 // The two pass-through request records, byte for byte as the operating system's 32-bit
-// SCSI_PASS_THROUGH / SCSI_PASS_THROUGH_DIRECT headers lay them out.
+// SCSI_PASS_THROUGH / SCSI_PASS_THROUGH_DIRECT headers lay them out. They keep this layout on a
+// 64-bit host too; the provider there carries them over to the wider native header and back.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +25,7 @@ struct PassThroughHeader {
     std::uint8_t Padding[3];
     std::uint32_t DataTransferLength;
     std::uint32_t TimeOutValue;
-    std::uint32_t DataBuffer;  // buffered: DataBufferOffset (80); direct: 32-bit buffer address
+    std::uint32_t DataBuffer;  // buffered: DataBufferOffset (80); direct: the address on a 32-bit host
     std::uint32_t SenseInfoOffset;
     std::uint8_t Cdb[16];
 };

@@ -1,6 +1,7 @@
 #pragma once
-// Byte offsets of the pass-through request records as the operating system lays them out
-// (32-bit header, little-endian). Providers read and fill records through these offsets only.
+// Byte offsets of the pass-through request records: the operating system's 32-bit layout,
+// little-endian, on every host. Providers read and fill records through these offsets only; where
+// the host's own header differs (64-bit Windows) the provider translates (passthrough_native.h).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,7 +18,7 @@ inline constexpr std::size_t kSenseInfoLength = 7;
 inline constexpr std::size_t kDataIn = 8;
 inline constexpr std::size_t kDataTransferLength = 12;
 inline constexpr std::size_t kTimeOutValue = 16;
-inline constexpr std::size_t kDataBuffer = 20;  // DataBufferOffset (buffered) or DataBuffer (direct)
+inline constexpr std::size_t kDataBuffer = 20;  // DataBufferOffset (buffered) or 32-bit DataBuffer (direct)
 inline constexpr std::size_t kSenseInfoOffset = 24;
 inline constexpr std::size_t kCdb = 28;
 inline constexpr std::size_t kCdbMax = 16;

@@ -3,18 +3,44 @@
 // The pass-through definitions need the base types of windows.h first.
 #include <ntddscsi.h>
 
-#include <cstring>
+#include <cstddef>
 #include <string>
 
-#include "platform/passthrough_layout.h"
+#include "platform/passthrough_native.h"
 #include "platform/volume.h"
 
 namespace platform {
 
 namespace {
 
-constexpr DWORD kIoctlPassThrough = 0x4D004;
-constexpr DWORD kIoctlPassThroughDirect = 0x4D014;
+// The native layout of this host, checked against the platform's own header.
+constexpr pt::NativeLayout kHost = sizeof(void*) == 8 ? pt::kNative64 : pt::kNative32;
+static_assert(sizeof(SCSI_PASS_THROUGH) == kHost.headerSize);
+static_assert(sizeof(SCSI_PASS_THROUGH_DIRECT) == kHost.headerSize);
+static_assert(offsetof(SCSI_PASS_THROUGH, Length) == pt::kLength);
+static_assert(offsetof(SCSI_PASS_THROUGH, ScsiStatus) == pt::kScsiStatus);
+static_assert(offsetof(SCSI_PASS_THROUGH, PathId) == pt::kPathId);
+static_assert(offsetof(SCSI_PASS_THROUGH, TargetId) == pt::kTargetId);
+static_assert(offsetof(SCSI_PASS_THROUGH, Lun) == pt::kLun);
+static_assert(offsetof(SCSI_PASS_THROUGH, CdbLength) == pt::kCdbLength);
+static_assert(offsetof(SCSI_PASS_THROUGH, SenseInfoLength) == pt::kSenseInfoLength);
+static_assert(offsetof(SCSI_PASS_THROUGH, DataIn) == pt::kDataIn);
+static_assert(offsetof(SCSI_PASS_THROUGH, DataTransferLength) == pt::kDataTransferLength);
+static_assert(offsetof(SCSI_PASS_THROUGH, TimeOutValue) == pt::kTimeOutValue);
+static_assert(offsetof(SCSI_PASS_THROUGH, DataBufferOffset) == kHost.dataBuffer);
+static_assert(sizeof(SCSI_PASS_THROUGH::DataBufferOffset) == kHost.dataBufferWidth);
+static_assert(offsetof(SCSI_PASS_THROUGH, SenseInfoOffset) == kHost.senseInfoOffset);
+static_assert(offsetof(SCSI_PASS_THROUGH, Cdb) == kHost.cdb);
+static_assert(sizeof(SCSI_PASS_THROUGH::Cdb) == pt::kCdbMax);
+static_assert(offsetof(SCSI_PASS_THROUGH_DIRECT, DataTransferLength) == pt::kDataTransferLength);
+static_assert(offsetof(SCSI_PASS_THROUGH_DIRECT, TimeOutValue) == pt::kTimeOutValue);
+static_assert(offsetof(SCSI_PASS_THROUGH_DIRECT, DataBuffer) == kHost.dataBuffer);
+static_assert(sizeof(SCSI_PASS_THROUGH_DIRECT::DataBuffer) == kHost.dataBufferWidth);
+static_assert(kHost.dataBufferWidth == sizeof(void*), "the direct buffer's address must fit");
+static_assert(offsetof(SCSI_PASS_THROUGH_DIRECT, SenseInfoOffset) == kHost.senseInfoOffset);
+static_assert(offsetof(SCSI_PASS_THROUGH_DIRECT, Cdb) == kHost.cdb);
+static_assert(IOCTL_SCSI_PASS_THROUGH == pt::kIoctlPassThrough);
+static_assert(IOCTL_SCSI_PASS_THROUGH_DIRECT == pt::kIoctlPassThroughDirect);
 
 class WinVolume : public Volume {
   public:
@@ -22,49 +48,16 @@ class WinVolume : public Volume {
     ~WinVolume() override { CloseHandle(handle_); }
 
     IoResult Send(RecordKind kind, std::uint8_t* record, std::uint8_t* data) override {
-        DWORD returned = 0;
-        BOOL ok = FALSE;
-        if (kind == RecordKind::Buffered) {
-            // The record is the platform's own layout: header, filler, sense, data area.
-            const DWORD length = pt::Get32(record, pt::kDataTransferLength);
-            ok = DeviceIoControl(handle_, kIoctlPassThrough, record, pt::kHeaderSize, record,
-                                 static_cast<DWORD>(pt::kDataArea + length), &returned, nullptr);
-        } else {
-#if defined(_WIN64)
-            // The 64-bit header is wider; carry the record's fields over and back.
-            struct {
-                SCSI_PASS_THROUGH_DIRECT h;
-                ULONG filler;
-                UCHAR sense[32];
-            } native{};
-            native.h.Length = sizeof(SCSI_PASS_THROUGH_DIRECT);
-            native.h.PathId = record[pt::kPathId];
-            native.h.TargetId = record[pt::kTargetId];
-            native.h.Lun = record[pt::kLun];
-            native.h.CdbLength = record[pt::kCdbLength];
-            native.h.SenseInfoLength = record[pt::kSenseInfoLength];
-            native.h.DataIn = record[pt::kDataIn];
-            native.h.DataTransferLength = pt::Get32(record, pt::kDataTransferLength);
-            native.h.TimeOutValue = pt::Get32(record, pt::kTimeOutValue);
-            native.h.DataBuffer = data;
-            native.h.SenseInfoOffset = offsetof(decltype(native), sense);
-            std::memcpy(native.h.Cdb, record + pt::kCdb, pt::kCdbMax);
-            ok = DeviceIoControl(handle_, kIoctlPassThroughDirect, &native, sizeof native, &native,
-                                 sizeof native, &returned, nullptr);
-            record[pt::kScsiStatus] = native.h.ScsiStatus;
-            std::memcpy(record + pt::kSenseArea, native.sense, pt::kSenseAreaSize);
-#else
-            const auto address = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(data));
-            std::memcpy(record + pt::kDataBuffer, &address, sizeof address);
-            ok = DeviceIoControl(handle_, kIoctlPassThroughDirect, record, pt::kDirectSize, record,
-                                 pt::kDirectSize, &returned, nullptr);
-#endif
+        pt::NativeRequest native;
+        if (!pt::ToNative(kHost, kind, record, data, native)) {
+            return {false, 0, ERROR_INVALID_PARAMETER};
         }
-        IoResult result;
-        result.ok = ok != FALSE;
-        result.bytesReturned = returned;
-        result.lastError = ok ? 0 : GetLastError();
-        return result;
+        DWORD returned = 0;
+        if (!DeviceIoControl(handle_, native.control, native.bytes.data(), native.inputLength,
+                             native.bytes.data(), native.outputLength, &returned, nullptr)) {
+            return {false, 0, static_cast<std::uint32_t>(GetLastError())};
+        }
+        return {true, pt::FromNative(kHost, kind, native, returned, record), 0};
     }
 
   private:

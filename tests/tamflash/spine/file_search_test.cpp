@@ -2,11 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
 
 #include "platform/file_search.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -24,8 +29,22 @@ class FileSearchTest : public ::testing::Test {
     // Creates `name` with a last-write time of `sys` (UTC).
     void MakeFile(const std::string& name, std::chrono::sys_time<std::chrono::nanoseconds> sys) {
         std::ofstream(dir_ / name) << "image";
+#ifdef _WIN32
+        // mingw's last_write_time drops the part below a second: set the file time itself.
+        using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
+        const auto since1601 = static_cast<std::uint64_t>(
+            std::chrono::duration_cast<Ticks>(sys.time_since_epoch()).count() + 116'444'736'000'000'000LL);
+        const FILETIME time{static_cast<DWORD>(since1601), static_cast<DWORD>(since1601 >> 32)};
+        const HANDLE file = CreateFileW((dir_ / name).wstring().c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        const BOOL set = SetFileTime(file, nullptr, nullptr, &time);
+        CloseHandle(file);
+        ASSERT_TRUE(set);
+#else
         fs::last_write_time(dir_ / name, std::chrono::time_point_cast<fs::file_time_type::duration>(
                                              std::chrono::file_clock::from_sys(sys)));
+#endif
     }
 
     fs::path dir_;
