@@ -42,7 +42,7 @@ InfoRoute RouteOf(const Context& ctx) {
 
 // The code block address as the controller keeps it (compact form).
 std::uint32_t ReadStoredCodeAddress(Context& ctx) {
-    devcmd::ReadXdata(ctx.dev, kXdataCodeBlockAddress, ctx.ReadBuffer.span(), 0, false);
+    devcmd::ReadXdata(ctx.dev, devcmd::xdata::kCodeBlockAddress, ctx.ReadBuffer.span(), 0, false);
     return devcmd::Be16(ctx.ReadBuffer.data);
 }
 
@@ -65,7 +65,7 @@ bool RunPrelude(Context& ctx) {
         return false;
     }
     devcmd::DualDetect(d, 0);
-    devcmd::ReadXdata(d, kXdataDualDetect, ctx.ReadBuffer.span(), 0, false);
+    devcmd::ReadXdata(d, devcmd::xdata::kDualDetect, ctx.ReadBuffer.span(), 0, false);
     ctx.out.Printf("\nDUAL_detect=%x,", ctx.ReadBuffer[0]);
     devcmd::GetPhyInquiry(d, kFlashParamsQuery, ctx.ReadBuffer.span());
     d.sectorSize = records::FlashParams(ctx.ReadBuffer.data).sectorSize();

@@ -247,7 +247,8 @@ PassOutcome RunWritePass(Context& ctx, FirmwareJob& job) {
 CheckOutcome RunCheckPass(Context& ctx, FirmwareJob& job) {
     devcmd::Device& d = ctx.dev;
     devcmd::OutputSink& out = ctx.out;
-    devcmd::ReadXdata(d, kXdataDualDetect, ctx.ReadBuffer.span().subspan(kDualDetectOffset), 0, false);
+    devcmd::ReadXdata(d, devcmd::xdata::kDualDetect, ctx.ReadBuffer.span().subspan(kDualDetectOffset), 0,
+                      false);
     job.dualDetect = ctx.ReadBuffer[kDualDetectOffset];
     out.Printf("\nDUAL_detect=%x,", job.dualDetect);
     devcmd::GetPhyInquiry(d, kFlashParamsQuery, ctx.ReadBuffer.span());

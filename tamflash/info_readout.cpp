@@ -82,7 +82,7 @@ void RunInformationReadout(Context& ctx) {
     if (IsMaker07Model(block[info::Model])) {
         d.bMaker07 = true;
     }
-    std::uint32_t ispBlock = devcmd::Be16(block + kIspBlockEntry);
+    std::uint32_t ispBlock = devcmd::Be16(block + info::CodeBank);
 
     devcmd::TurnOnISP(d);
     devcmd::GetPhyInquiry(d, kFlashParamsQuery, ctx.ReadBuffer.span());
