@@ -29,6 +29,7 @@ cases=(
   'devcmd/commands.cpp|#include "quenview/discovery/probe.h"|fail'
   'sim/nand.cpp|#include "tamflash/records/info_block.h"|fail'
   'sim/nand.cpp|  #  include "quenview/discovery/info_block.h"|fail'
+  'sim/nand.cpp|#include "devcmd/device_layout.h"|fail'
   'tamflash/cmd_info.cpp|#include "quenview/discovery/probe.h"|fail'
   'tamflash/cmd_info.cpp|#include "sim/transport/sim_volume.h"|fail'
   'tamflash/main.cpp|#include "sim/bench.h"|fail'
