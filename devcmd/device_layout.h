@@ -30,18 +30,19 @@ inline constexpr std::uint16_t kDiskUnits = 0x47F3;    // low nibble: the number
 inline constexpr std::uint16_t kCard1Status = 0x47F5;  // also read for an R740's first extra unit
 inline constexpr std::uint16_t kCard2Status = 0x47F6;  // and for its second
 inline constexpr std::uint16_t kMlcZone = 0x47FF;
+inline constexpr std::uint16_t kCard1Capacity = 0x8424;
+inline constexpr std::uint16_t kCard2Capacity = 0x8428;
 inline constexpr std::uint16_t kLoginDecoded = 0x8800;
 inline constexpr std::uint16_t kLoginEncryptFw = 0x8A00;
 inline constexpr std::uint16_t kLoginResponse = 0x8C00;
 inline constexpr std::uint16_t kLoginChallenge = 0x8E00;
-inline constexpr std::uint16_t kCard1Capacity = 0x8424;
-inline constexpr std::uint16_t kCard2Capacity = 0x8428;
 inline constexpr std::uint16_t kCodeRam = 0xF000;  // 4 KiB of code RAM, to 0xFFFF
 
 // Values of the flash timing register: slow while raw sectors are read or code is loaded.
 inline constexpr std::uint8_t kSlowFlashTiming = 0x88;
 inline constexpr std::uint8_t kDefaultFlashTiming = 0x44;
-inline constexpr std::uint8_t kCardReadyBit = 0x08;  // in the card status bytes
+// Set in a card status byte once the card is initialised.
+inline constexpr std::uint8_t kCardReadyBit = 0x08;
 }  // namespace xdata
 
 // The information block: the 512-byte settings record the controller reads at power-up,

@@ -1,6 +1,6 @@
 #pragma once
-// Controller addresses and request values that the information readout, the dumps and the
-// firmware write share.
+// Request values and limits that the information readout, the dumps and the firmware write
+// share; the XDATA addresses come from the shared device layout.
 #include <cstdint>
 
 #include "devcmd/device_layout.h"
