@@ -33,8 +33,4 @@ struct OpenResult {
     std::uint32_t lastError = 0;
 };
 
-// Opens a drive as the platform names it: "f:" on Windows and on a simulated bench
-// (DRIVESIM_BENCH set), a device path such as "/dev/sdb" on Linux.
-OpenResult OpenVolume(std::string_view name);
-
 }  // namespace platform

@@ -75,15 +75,15 @@ nlohmann::json DriveJson(const DriveTable& table, std::size_t slot) {
 }  // namespace
 
 int RunConsoleList(const std::vector<std::string>& args, platform::UsbMachine* machine, std::ostream& out,
-                   std::ostream& err) {
+                   std::ostream& err, const BenchMachineOpener& openBench) {
     const auto options = ParseOptions(args, err);
     if (!options) {
         return 2;
     }
     std::unique_ptr<platform::UsbMachine> opened;
     if (machine == nullptr) {
-        opened = OpenViewerMachine(options->bench ? std::optional<std::filesystem::path>(*options->bench)
-                                                  : std::nullopt);
+        opened = OpenViewerMachine(
+            options->bench ? std::optional<std::filesystem::path>(*options->bench) : std::nullopt, openBench);
         if (!opened) {
             err << "quenview: this build has no simulated bench\n";
             return 1;
@@ -127,12 +127,12 @@ int RunConsoleList(const std::vector<std::string>& args, platform::UsbMachine* m
     return 0;
 }
 
-int RunConsoleList(int argc, char** argv) {
+int RunConsoleList(int argc, char** argv, const BenchMachineOpener& openBench) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         args.emplace_back(argv[i]);
     }
-    return RunConsoleList(args, nullptr, std::cout, std::cerr);
+    return RunConsoleList(args, nullptr, std::cout, std::cerr, openBench);
 }
 
 }  // namespace quenview

@@ -6,14 +6,16 @@
 #include <vector>
 
 #include "platform/usb_machine.h"
+#include "quenview/discovery/open_machine.h"
 
 namespace quenview {
 
-int RunConsoleList(int argc, char** argv);
+// `openBench` opens a bench's machine (empty in a build without a bench).
+int RunConsoleList(int argc, char** argv, const BenchMachineOpener& openBench);
 
 // The same with the arguments after the program name, a given machine (or null to choose one
 // as the arguments say) and the two output streams.
 int RunConsoleList(const std::vector<std::string>& args, platform::UsbMachine* machine, std::ostream& out,
-                   std::ostream& err);
+                   std::ostream& err, const BenchMachineOpener& openBench = {});
 
 }  // namespace quenview

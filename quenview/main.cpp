@@ -10,6 +10,9 @@
 #include "quenview/discovery/open_machine.h"
 #include "quenview/ui/snapshot.h"
 #include "quenview/ui/viewer_app.h"
+#if TAM_HAVE_BENCH
+#include "sim/transport/machine_provider.h"
+#endif
 
 namespace {
 
@@ -42,6 +45,15 @@ Options ReadOptions(int argc, char** argv) {
     return options;
 }
 
+// The simulated bench's machine, when this build has the bench.
+quenview::BenchMachineOpener BenchOpener() {
+#if TAM_HAVE_BENCH
+    return sim::transport::OpenBenchUsbMachine;
+#else
+    return {};
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,7 +66,7 @@ int main(int argc, char** argv) {
         qputenv("DRIVESIM_BENCH", QByteArray::fromStdString(*options.bench));
     }
     if (options.list) {
-        return quenview::RunConsoleList(argc, argv);
+        return quenview::RunConsoleList(argc, argv, BenchOpener());
     }
 
     QApplication app(argc, argv);
@@ -62,7 +74,7 @@ int main(int argc, char** argv) {
     if (const QByteArray dir = qgetenv("DRIVESIM_BENCH"); !dir.isEmpty()) {
         bench = std::filesystem::path(dir.toStdString());
     }
-    auto machine = quenview::OpenViewerMachine(bench);
+    auto machine = quenview::OpenViewerMachine(bench, BenchOpener());
     if (!machine) {
         std::fprintf(stderr, "quenview: this build cannot open a simulated bench\n");
         return 1;

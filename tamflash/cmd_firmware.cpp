@@ -76,7 +76,7 @@ bool PlaceInformationBlock(Context& ctx) {
     if (ctx.WriteBuffer[0] == kInfoSignatureFirstByte && !HasWord(ctx, kFirstValue) &&
         ctx.Code_Addr < kUnprogrammedAbove) {
         const std::uint32_t ispBlock =
-            *CompactBlockStart(devcmd::Be16(ctx.WriteBuffer.data + kIspBlockEntry), maxPhy, maxLog);
+            *CompactBlockStart(devcmd::Be16(ctx.WriteBuffer.data + devcmd::info::CodeBank), maxPhy, maxLog);
         out.Printf("\nCodeBlock0[0]=%x", ispBlock);
         ctx.Code_Addr = *CompactBlockStart(ctx.Code_Addr, maxPhy, maxLog);
         out.Printf("\nErase CIS_PB=%x ,ISP_PB=%x", ctx.Code_Addr, ispBlock);
@@ -370,8 +370,8 @@ void RunFirmwareWrite(Context& ctx) {
     }
 
     ctx.out.Printf("\n1.Code_Addr=%x", ctx.Code_Addr);
-    if (!devcmd::ReadXdata(ctx.dev, kXdataDualDetect, ctx.ReadBuffer.span().subspan(kDualDetectOffset), 0,
-                           false)) {
+    if (!devcmd::ReadXdata(ctx.dev, devcmd::xdata::kDualDetect,
+                           ctx.ReadBuffer.span().subspan(kDualDetectOffset), 0, false)) {
         ctx.out.Write("\nReadXdata failed: the firmware write stops here.\n");
         return;
     }

@@ -26,7 +26,7 @@ namespace {
 // "-dump1" reads through the controller's high address window.
 constexpr std::uint32_t kHighWindow = 0xFE000000;
 constexpr std::uint32_t kDump1SectorSize = 512;
-constexpr std::size_t kXdataPageSize = 512;
+using devcmd::kXdataPage;
 
 // Where the information path goes after its prelude.
 enum class InfoRoute { Preparation, Dump, MarkBad, CodeBlockCheck };
@@ -48,8 +48,8 @@ InfoRoute RouteOf(const Context& ctx) {
 // The code block address as the controller keeps it (compact form); nothing (after a message)
 // when the drive did not answer.
 std::optional<std::uint32_t> ReadStoredCodeAddress(Context& ctx) {
-    std::fill_n(ctx.ReadBuffer.data, std::min(ctx.ReadBuffer.size, kXdataPageSize), std::uint8_t{0});
-    if (!devcmd::ReadXdata(ctx.dev, kXdataCodeBlockAddress, ctx.ReadBuffer.span(), 0, false)) {
+    std::fill_n(ctx.ReadBuffer.data, std::min(ctx.ReadBuffer.size, kXdataPage), std::uint8_t{0});
+    if (!devcmd::ReadXdata(ctx.dev, devcmd::xdata::kCodeBlockAddress, ctx.ReadBuffer.span(), 0, false)) {
         ctx.out.Write(
             "\nThe code block address (XDATA 412F) could not be read: nothing was done. Check the drive and "
             "run again.\n");
@@ -81,7 +81,7 @@ bool RunPrelude(Context& ctx) {
         return false;
     }
     devcmd::DualDetect(d, 0);
-    if (devcmd::ReadXdata(d, kXdataDualDetect, ctx.ReadBuffer.span(), 0, false)) {
+    if (devcmd::ReadXdata(d, devcmd::xdata::kDualDetect, ctx.ReadBuffer.span(), 0, false)) {
         ctx.out.Printf("\nDUAL_detect=%x,", ctx.ReadBuffer[0]);
     }
     if (!RequestFlashParams(ctx, ctx.ReadBuffer.span())) {

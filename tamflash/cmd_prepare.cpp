@@ -19,12 +19,9 @@ namespace tamflash {
 
 namespace {
 
-constexpr std::uint16_t kCodeAddrXdata = 0x412F;
-constexpr std::uint16_t kVoltageXdata = 0x106D;
-constexpr std::size_t kXdataPage = 512;
+using devcmd::kXdataPage;
 constexpr std::size_t kLargeBufferSize = 4u << 20;
 constexpr std::uint32_t kPreparationSectorSize = 4096;
-constexpr std::size_t kCodeBankOffset = 0xB0;
 constexpr std::size_t kWispWordCount = 4;
 constexpr std::size_t kZCodeBlockStepped = 15;  // entries 0 to 14 from the address given
 constexpr const char* kSettingsFile = "flash_S.dat";
@@ -49,7 +46,7 @@ void SettingsFromDrive(Context& ctx) {
     const std::uint8_t* found = ctx.ReadBuffer.data;
     std::copy_n(found, ctx.InfoBlock.size(), ctx.InfoBlock.begin());
     for (std::size_t i = 0; i < ctx.ZCodeBlock.size(); ++i) {
-        ctx.ZCodeBlock[i] = devcmd::Be16(ctx.InfoBlock.data() + kCodeBankOffset + 2 * i);
+        ctx.ZCodeBlock[i] = devcmd::Be16(ctx.InfoBlock.data() + records::info::CodeBank + 2 * i);
     }
     std::copy_n(found + ctx.InfoBlock.size(), ctx.ZoneBLKNUM.size(), ctx.ZoneBLKNUM.begin());
 }
@@ -91,8 +88,8 @@ void AllocateLargeBuffers(Context& ctx) {
 
 void ProgramVoltageControl(Context& ctx) {
     ctx.WriteBuffer[0] = ctx.InfoBlock[records::info::VoltageCTRL];
-    devcmd::WriteXdata(ctx.dev, kVoltageXdata, 1, {ctx.WriteBuffer.data, kXdataPage});
-    if (devcmd::ReadXdata(ctx.dev, kVoltageXdata, {ctx.WriteBuffer.data, kXdataPage}, 0, false)) {
+    devcmd::WriteXdata(ctx.dev, devcmd::xdata::kVoltage, 1, {ctx.WriteBuffer.data, kXdataPage});
+    if (devcmd::ReadXdata(ctx.dev, devcmd::xdata::kVoltage, {ctx.WriteBuffer.data, kXdataPage}, 0, false)) {
         ctx.out.Printf(",VoltageCTRL=%x ", ctx.WriteBuffer[0]);
     }
 }
@@ -104,7 +101,8 @@ bool RunFlashPreparation(Context& ctx) {
         ctx.Reallocate(ctx.WriteBuffer, kXdataPage);
     }
     std::fill_n(ctx.WriteBuffer.data, kXdataPage, std::uint8_t{0});
-    if (!devcmd::ReadXdata(ctx.dev, kCodeAddrXdata, {ctx.WriteBuffer.data, kXdataPage}, 0, false)) {
+    if (!devcmd::ReadXdata(ctx.dev, devcmd::xdata::kCodeBlockAddress, {ctx.WriteBuffer.data, kXdataPage}, 0,
+                           false)) {
         ctx.out.Write(
             "\nThe code block address (XDATA 412F) could not be read: nothing was erased or written. Check "
             "the "

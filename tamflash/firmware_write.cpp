@@ -283,7 +283,8 @@ PassOutcome RunWritePass(Context& ctx, FirmwareJob& job) {
 CheckOutcome RunCheckPass(Context& ctx, FirmwareJob& job) {
     devcmd::Device& d = ctx.dev;
     devcmd::OutputSink& out = ctx.out;
-    if (!devcmd::ReadXdata(d, kXdataDualDetect, ctx.ReadBuffer.span().subspan(kDualDetectOffset), 0, false)) {
+    if (!devcmd::ReadXdata(d, devcmd::xdata::kDualDetect, ctx.ReadBuffer.span().subspan(kDualDetectOffset), 0,
+                           false)) {
         return {StopAfterFailed(ctx, "ReadXdata"), 0};
     }
     job.dualDetect = ctx.ReadBuffer[kDualDetectOffset];

@@ -1,13 +1,12 @@
 #pragma once
-// Controller addresses and request values that the information readout, the dumps and the
-// firmware write share.
+// Request values and limits that the information readout, the dumps and the firmware write
+// share; the XDATA addresses come from the shared device layout.
 #include <cstdint>
+
+#include "devcmd/device_layout.h"
 
 namespace tamflash {
 
-// XDATA: the code block address as a compact sector number (big-endian), and the dual-detect byte.
-inline constexpr std::uint32_t kXdataCodeBlockAddress = 0x412F;
-inline constexpr std::uint32_t kXdataDualDetect = 0x46DA;
 // A stored code block address above this means the drive was never programmed.
 inline constexpr std::uint32_t kUnprogrammedAbove = 0x8000;
 
@@ -16,9 +15,6 @@ inline constexpr std::uint32_t kFlashParamsQuery = 0x34;
 
 // The first byte of the information block's signature "CodeMark".
 inline constexpr std::uint8_t kInfoSignatureFirstByte = 0x43;
-// Offset of the information block's first code bank entry (the ISP code block address).
-inline constexpr std::size_t kIspBlockEntry = 0xB0;
-
 // Where the dual-detect byte lands when read behind the flash parameter record in ReadBuffer.
 inline constexpr std::size_t kDualDetectOffset = 512;
 

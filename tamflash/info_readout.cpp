@@ -146,7 +146,7 @@ void RunInformationReadout(Context& ctx) {
     }
     // The flash parameters land over the block's first bytes: judge it before.
     const std::optional<unsigned> damagedQuarter = records::DamagedInfoQuarter(block);
-    std::uint32_t ispBlock = devcmd::Be16(block + kIspBlockEntry);
+    std::uint32_t ispBlock = devcmd::Be16(block + info::CodeBank);
 
     devcmd::TurnOnISP(d);
     if (!RequestFlashParams(ctx, ctx.ReadBuffer.span())) {

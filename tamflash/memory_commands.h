@@ -6,23 +6,13 @@
 #include <functional>
 #include <span>
 
+#include "devcmd/device_layout.h"
 #include "platform/interrupt.h"
 #include "tamflash/context.h"
 
 namespace tamflash {
 
-// XDATA addresses these commands read and write.
-namespace xdata {
-inline constexpr std::uint16_t kRomStatus = 0x1070;
-inline constexpr std::uint16_t kRomMode = 0x1071;
-inline constexpr std::uint16_t kCodeBlockAddress = 0x412F;
-inline constexpr std::uint16_t kBackupIspCounterGen1 = 0x46EC;  // also the LTT counter
-inline constexpr std::uint16_t kBackupIspCounter = 0x47D6;
-inline constexpr std::uint16_t kLoginChallenge = 0x8E00;
-inline constexpr std::uint16_t kLoginEncryptFw = 0x8A00;
-inline constexpr std::uint16_t kLoginResponse = 0x8C00;
-inline constexpr std::uint16_t kLoginDecoded = 0x8800;
-}  // namespace xdata
+namespace xdata = devcmd::xdata;
 
 // Fills a span with random bytes.
 using RandomFill = std::function<void(std::span<std::uint8_t>)>;

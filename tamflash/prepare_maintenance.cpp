@@ -1,6 +1,7 @@
 // The block maintenance commands after the flash preparation: range erase, revert scan and
 // block check. They set the routines' arguments from the command line and run them.
 #include "devcmd/commands.h"
+#include "devcmd/device_layout.h"
 #include "tamflash/arguments.h"
 #include "tamflash/commands.h"
 #include "tamflash/flash_params_request.h"
@@ -12,10 +13,7 @@ namespace tamflash {
 
 namespace {
 
-constexpr std::size_t kXdataPage = 512;
-constexpr std::uint16_t kVoltageXdata = 0x106D;
-constexpr std::uint16_t kFlashTimingXdata = 0x004C;
-constexpr std::uint16_t kCheckStateXdata = 0x4161;
+using devcmd::kXdataPage;
 constexpr std::uint16_t kToEndOfFlash = 0xFFFF;
 constexpr std::uint8_t kHighestCheckMode = 4;
 constexpr std::uint8_t kIspEnabledCheck = 4;
@@ -41,9 +39,9 @@ void RunEraseRange(Context& ctx) {
 
 void RunRevert(Context& ctx) {
     ctx.out.Printf(",VoltageCTRL_revert=%x",
-                   WriteRegister(ctx, kVoltageXdata, ctx.revert.VoltageCTRL_revert));
+                   WriteRegister(ctx, devcmd::xdata::kVoltage, ctx.revert.VoltageCTRL_revert));
     ctx.out.Printf(",FlashTiming_revert=%x\n",
-                   WriteRegister(ctx, kFlashTimingXdata, ctx.revert.FlashTiming_revert));
+                   WriteRegister(ctx, devcmd::xdata::kFlashTiming, ctx.revert.FlashTiming_revert));
     ctx.out.Printf("revert,SectorNumber=%x\n", ctx.SectorNumber);
     if (HasWord(ctx, kFirstValue)) {
         ctx.StartAddr = WordAsHex(ctx, kFirstValue);
@@ -60,7 +58,7 @@ void RunCheckBlocks(Context& ctx) {
         return;
     }
     ctx.WriteBuffer[0] = 0;
-    devcmd::WriteXdata(ctx.dev, kCheckStateXdata, 1, {ctx.WriteBuffer.data, kXdataPage});
+    devcmd::WriteXdata(ctx.dev, devcmd::xdata::kCheckState, 1, {ctx.WriteBuffer.data, kXdataPage});
     if (ctx.Chkblk_mode != kIspEnabledCheck) {
         devcmd::TurnOffISP(ctx.dev);
         if (!media::InitISP(ctx)) {

@@ -1,5 +1,6 @@
 #include "tamflash/run.h"
 
+#include "platform/host_volume.h"
 #include "tamflash/usage.h"
 
 namespace tamflash {
@@ -23,7 +24,7 @@ constexpr const char* kDefaultProgramName = "tamflash";
 
 RunEnvironment HostEnvironment() {
     RunEnvironment env;
-    env.openVolume = platform::OpenVolume;
+    env.openVolume = platform::OpenHostVolume;
     env.findFile = [](std::string_view name) { return platform::FindFile(".", name); };
     return env;
 }

@@ -29,8 +29,8 @@ struct RunEnvironment {
     CommandSet commands;
 };
 
-// The host's drive opener (a simulated bench when DRIVESIM_BENCH is set), the working
-// directory, the real commands.
+// The host's drive opener, the working directory, the real commands. The program replaces the
+// opener when it works on a simulated bench.
 RunEnvironment HostEnvironment();
 
 // Runs with ctx.words as the command line; returns the exit status.

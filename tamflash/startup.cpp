@@ -4,6 +4,7 @@
 #include <string>
 
 #include "devcmd/commands.h"
+#include "devcmd/device_layout.h"
 #include "devcmd/device_settings.h"
 #include "devcmd/diagnostics.h"
 
@@ -38,7 +39,6 @@ constexpr Field kVersion1Parts[] = {{40, 4}, {44, 4}, {48, 4}};
 constexpr int kReadinessAttempts = 10;
 
 // The XDATA byte whose bit 2 tells the external ROM mode.
-constexpr std::uint32_t kRomModeAddress = 0x1071;
 constexpr std::uint8_t kExternRomBit = 0x04;
 
 std::span<const std::uint8_t> InquiryReply(const Context& ctx) {
@@ -142,7 +142,7 @@ void IdentifyAgain(Context& ctx) {
     ctx.out.Printf("\n bFW_Version=%x", static_cast<unsigned>(ctx.dev.bFW_Version));
 
     ReallocateZeroed(ctx, ctx.ReadBuffer, kIdentifiedReadBufferSize);
-    if (!devcmd::ReadXdata(ctx.dev, kRomModeAddress, ctx.ReadBuffer.span(), 1, false)) {
+    if (!devcmd::ReadXdata(ctx.dev, devcmd::xdata::kRomMode, ctx.ReadBuffer.span(), 1, false)) {
         // The read's own report is on screen; a mode guessed from an unread buffer would mislead.
         ctx.out.Write(",ROM Mode unknown (XDATA read failed)\n");
         return;

@@ -12,7 +12,7 @@ namespace tamflash {
 
 namespace {
 
-namespace cx = cardxdata;
+namespace cx = devcmd::xdata;
 
 constexpr std::size_t kSector = 512;
 constexpr int kPasses = 10;

@@ -13,7 +13,7 @@ namespace {
 constexpr std::uint32_t kInquiryLength = 180;
 constexpr std::size_t kTagOffset = 36;
 constexpr std::string_view kFamilyMark = "Rtff";
-constexpr std::uint32_t kXdataPage = 512;
+using devcmd::kXdataPage;
 
 struct ModelTag {
     std::string_view tag;
@@ -63,9 +63,9 @@ bool IdentifyLogicalUnit(DriveRecord& record, platform::Volume& volume) {
         record.extraLun = true;
         std::uint16_t address = 0;
         if (record.lunIndex == diskUnits) {
-            address = xdata::kExtraUnitN;
+            address = xdata::kCard1Status;
         } else if (record.lunIndex == diskUnits + 1) {
-            address = xdata::kExtraUnitN1;
+            address = xdata::kCard2Status;
         }
         if (!ReadXdataPage(volume, address, page)) {
             return false;

@@ -10,14 +10,15 @@ namespace quenview {
 
 namespace {
 constexpr char kCodeMark[] = "CodeMark";
-constexpr std::size_t kQuarter = 128;
 constexpr std::size_t kSerialLength = 30;
+// The string descriptor's characters follow its length and type bytes.
+constexpr std::size_t kSerialChars = info::ReqStr_SerialNumber + 2;
 }  // namespace
 
 bool InfoBlockChecksumsValid(const std::uint8_t* block) {
-    for (std::size_t q = 0; q < kInfoBlockSize; q += kQuarter) {
+    for (std::size_t q = 0; q < info::kBlockSize; q += info::kQuarterSize) {
         std::uint16_t sum = 0;
-        for (std::size_t i = 0; i < kQuarter; i += 2) {
+        for (std::size_t i = 0; i < info::kQuarterSize; i += 2) {
             sum = static_cast<std::uint16_t>(sum + devcmd::Be16(block + q + i));
         }
         if (sum != 0) {
@@ -41,17 +42,17 @@ bool HasCodeMarkAnyCase(const std::uint8_t* block) {
 }
 
 void DecodeInfoBlockFields(const std::uint8_t* block, DriveRecord& record) {
-    record.codeBank0 = devcmd::Be16(block + info::kCodeBank0);
-    record.FlashTiming = block[info::kFlashTiming];
-    const std::uint8_t para = block[info::kFlashPara];
+    record.codeBank0 = devcmd::Be16(block + info::CodeBank);
+    record.FlashTiming = block[info::FlashTiming];
+    const std::uint8_t para = block[info::Flash_para];
     record.CopyBack = (para & info::kBigBlkCopyBack) != 0;
     record.CacheProgram = (para & info::kDisableCacheProgram) == 0;
     record.TwoPlane = (para & info::kMultiBank) != 0;
-    std::memcpy(record.VendorName.data(), block + info::kVendorName, record.VendorName.size());
-    std::memcpy(record.ProductName.data(), block + info::kProductName, record.ProductName.size());
+    std::memcpy(record.VendorName.data(), block + info::VendorName, record.VendorName.size());
+    std::memcpy(record.ProductName.data(), block + info::ProductName, record.ProductName.size());
     for (std::size_t i = 0; i < kSerialLength; ++i) {
         // The low byte of each little-endian code unit of the string descriptor.
-        record.serialNumber[i] = static_cast<char>(block[info::kSerialChars + 2 * i]);
+        record.serialNumber[i] = static_cast<char>(block[kSerialChars + 2 * i]);
     }
     record.serialNumber[kSerialLength] = '\0';
 }

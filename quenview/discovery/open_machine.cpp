@@ -2,13 +2,10 @@
 
 #include <cstdlib>
 
-#if TAM_HAVE_BENCH
-#include "platform/sim/machine_provider.h"
-#endif
-
 namespace quenview {
 
-std::unique_ptr<platform::UsbMachine> OpenViewerMachine(const std::optional<std::filesystem::path>& bench) {
+std::unique_ptr<platform::UsbMachine> OpenViewerMachine(const std::optional<std::filesystem::path>& bench,
+                                                        const BenchMachineOpener& openBench) {
     std::optional<std::filesystem::path> dir = bench;
     if (!dir) {
         if (const char* env = std::getenv("DRIVESIM_BENCH"); env != nullptr && *env != '\0') {
@@ -16,11 +13,7 @@ std::unique_ptr<platform::UsbMachine> OpenViewerMachine(const std::optional<std:
         }
     }
     if (dir) {
-#if TAM_HAVE_BENCH
-        return platform::sim::OpenBenchUsbMachine(*dir);
-#else
-        return nullptr;
-#endif
+        return openBench ? openBench(*dir) : nullptr;
     }
     return platform::OpenHostUsbMachine();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Chooses the machine the viewer looks at: a simulated bench (given, or named by DRIVESIM_BENCH)
-// or the host.
+// or the host. The bench itself comes from the program, which links it when the build has one.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -9,7 +10,11 @@
 
 namespace quenview {
 
-// Null only when a bench is asked for in a build without bench support.
-std::unique_ptr<platform::UsbMachine> OpenViewerMachine(const std::optional<std::filesystem::path>& bench);
+// Opens the machine of a bench directory; empty in a build without a bench.
+using BenchMachineOpener = std::function<std::unique_ptr<platform::UsbMachine>(const std::filesystem::path&)>;
+
+// Null only when a bench is asked for and `openBench` is empty.
+std::unique_ptr<platform::UsbMachine> OpenViewerMachine(const std::optional<std::filesystem::path>& bench,
+                                                        const BenchMachineOpener& openBench);
 
 }  // namespace quenview

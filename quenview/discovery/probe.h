@@ -5,23 +5,14 @@
 #include <cstdint>
 #include <span>
 
+#include "devcmd/device_layout.h"
 #include "platform/disk_identity.h"
 #include "platform/volume.h"
 #include "quenview/discovery/drive_table.h"
 
 namespace quenview {
 
-// XDATA addresses the probe reads and writes.
-namespace xdata {
-inline constexpr std::uint16_t kFlashTiming = 0x004C;
-inline constexpr std::uint16_t kR712Marker = 0x1064;
-inline constexpr std::uint16_t kDiskUnits = 0x47F3;
-inline constexpr std::uint16_t kExtraUnitN = 0x47F5;
-inline constexpr std::uint16_t kExtraUnitN1 = 0x47F6;
-inline constexpr std::uint16_t kCodeWindow = 0xF000;
-inline constexpr std::uint8_t kSlowTiming = 0x88;
-inline constexpr std::uint8_t kDefaultTiming = 0x44;
-}  // namespace xdata
+namespace xdata = devcmd::xdata;
 
 // Opens the slot's volume, identifies, reads and restores; `records` are the slots scanned so
 // far (an R740 unit looks for its twin among the earlier ones).

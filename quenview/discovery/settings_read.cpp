@@ -18,7 +18,7 @@ constexpr std::uint32_t kLastSearchPage = 0x8000;
 constexpr std::uint32_t kCodeWindowBytes = 4096;
 constexpr std::uint32_t kCodeWindowBuffer = 8192;
 constexpr std::uint32_t kCodeWindowOffsetBytes = 32768;
-constexpr std::uint32_t kXdataPage = 512;
+using devcmd::kXdataPage;
 constexpr int kReadyAttempts = 5;
 
 // Reads `length` bytes of sectors at `address` into a cleared buffer.
@@ -58,11 +58,11 @@ bool ReadFlashParams(DriveRecord& record, platform::Volume& volume) {
 }
 
 bool GeometryUsable(const DriveRecord& record) {
-    return record.sectorSize >= kInfoBlockSize && record.maxLogSectors != 0 && record.maxPhySectors != 0;
+    return record.sectorSize >= info::kBlockSize && record.maxLogSectors != 0 && record.maxPhySectors != 0;
 }
 
 bool ReadInformation(DriveRecord& record, platform::Volume& volume) {
-    WriteTimingRegister(volume, xdata::kSlowTiming);
+    WriteTimingRegister(volume, xdata::kSlowFlashTiming);
     record.infoFound = FindInfoBlock(record, volume);
     if (record.infoFound) {
         DecodeInfoBlock(record, volume, record.infoAddress);
@@ -119,7 +119,7 @@ void DecodeProductionRecord(DriveRecord& record, platform::Volume& volume, std::
 }
 
 void RestoreFlashTiming(DriveRecord& record, platform::Volume& volume) {
-    WriteTimingRegister(volume, record.infoFound ? record.FlashTiming : xdata::kDefaultTiming);
+    WriteTimingRegister(volume, record.infoFound ? record.FlashTiming : xdata::kDefaultFlashTiming);
 }
 
 bool ReloadCodeWindow(DriveRecord& record, platform::Volume& volume) {
@@ -143,10 +143,9 @@ bool ReloadCodeWindow(DriveRecord& record, platform::Volume& volume) {
     }
     devcmd::Send(devcmd::viewer::PrepareCodeLoad(), nullptr, volume);
     for (std::uint32_t k = 0; k < kCodeWindowBytes / kXdataPage; ++k) {
-        devcmd::Send(
-            devcmd::viewer::WriteXdata(static_cast<std::uint16_t>(xdata::kCodeWindow + kXdataPage * k), 0xFF,
-                                       static_cast<std::uint16_t>(kXdataPage)),
-            buffer.data() + kXdataPage * k, volume);
+        devcmd::Send(devcmd::viewer::WriteXdata(static_cast<std::uint16_t>(xdata::kCodeRam + kXdataPage * k),
+                                                0xFF, static_cast<std::uint16_t>(kXdataPage)),
+                     buffer.data() + kXdataPage * k, volume);
     }
     devcmd::Send(devcmd::viewer::TurnOnISP2(), nullptr, volume);
     return true;

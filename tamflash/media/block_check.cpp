@@ -5,6 +5,7 @@
 
 #include "devcmd/byte_order.h"
 #include "devcmd/commands.h"
+#include "devcmd/device_layout.h"
 #include "tamflash/media/flash_id.h"
 #include "tamflash/media/isp_loader.h"
 #include "tamflash/records/flash_labels.h"
@@ -14,7 +15,7 @@ namespace tamflash::media {
 
 namespace {
 
-constexpr std::size_t kXdataPage = 512;
+using devcmd::kXdataPage;
 constexpr std::size_t kImageBufferSize = 0x10000;
 constexpr std::size_t kCheckSection = 0xC000;  // the check program
 constexpr std::size_t kIspSection = 0x5000;    // the ISP code put back after each zone
@@ -122,8 +123,8 @@ void CheckZone(Context& ctx, CheckRun& run, unsigned chip, unsigned zone, bool f
 
 void CheckFlashBlocks(Context& ctx) {
     devcmd::OutputSink& out = ctx.out;
-    ctx.WriteBuffer[0] = 0x88;
-    devcmd::WriteXdata(ctx.dev, 0x004C, 1, {ctx.WriteBuffer.data, kXdataPage});
+    ctx.WriteBuffer[0] = devcmd::xdata::kSlowFlashTiming;
+    devcmd::WriteXdata(ctx.dev, devcmd::xdata::kFlashTiming, 1, {ctx.WriteBuffer.data, kXdataPage});
 
     const ChipId id = ReadChipId(ctx);
     if (NoFlashAnswered(id)) {

@@ -11,9 +11,7 @@ namespace tamflash::media {
 
 namespace {
 
-constexpr std::size_t kXdataPage = 512;
-constexpr std::uint16_t kFlashTimingAddress = 0x004C;
-constexpr std::uint8_t kFlashTimingLoad = 0x88;
+using devcmd::kXdataPage;
 
 // Which of the two routines runs: they differ in their texts, their image order and the
 // verification.
@@ -53,7 +51,7 @@ bool ReadSection(std::istream& image, std::size_t offset, std::uint8_t* section)
 bool VerifyCodeRam(Context& ctx) {
     bool same = true;
     for (std::size_t k = 0; k < kSectionSize; k += kXdataPage) {
-        const auto address = static_cast<std::uint16_t>(kCodeRamAddress + k);
+        const auto address = static_cast<std::uint16_t>(devcmd::xdata::kCodeRam + k);
         if (!devcmd::ReadXdata(ctx.dev, address, {ctx.ReadBuffer.data + k, kXdataPage}, 0, false)) {
             // Nothing came back to compare: the page counts as not verified.
             same = false;
@@ -61,8 +59,9 @@ bool VerifyCodeRam(Context& ctx) {
         }
         for (std::size_t i = k; i < k + kXdataPage; ++i) {
             if (ctx.WriteBuffer[i] != ctx.ReadBuffer[i]) {
-                ctx.out.Printf("\nWriteXdata(%x) W=%2x,R=%2x ", static_cast<unsigned>(kCodeRamAddress + i),
-                               ctx.WriteBuffer[i], ctx.ReadBuffer[i]);
+                ctx.out.Printf("\nWriteXdata(%x) W=%2x,R=%2x ",
+                               static_cast<unsigned>(devcmd::xdata::kCodeRam + i), ctx.WriteBuffer[i],
+                               ctx.ReadBuffer[i]);
                 same = false;
             }
         }
@@ -79,9 +78,9 @@ bool LoadSection(Context& ctx, int selector, const LoaderStyle& style) {
     ctx.Reallocate(ctx.WriteBuffer, kSectionSize);
     ctx.Reallocate(ctx.ReadBuffer, kSectionSize);
 
-    ctx.WriteBuffer[0] = kFlashTimingLoad;
+    ctx.WriteBuffer[0] = devcmd::xdata::kSlowFlashTiming;
     ctx.out.Write(style.timingMessage);
-    devcmd::WriteXdata(ctx.dev, kFlashTimingAddress, 1, {ctx.WriteBuffer.data, kXdataPage});
+    devcmd::WriteXdata(ctx.dev, devcmd::xdata::kFlashTiming, 1, {ctx.WriteBuffer.data, kXdataPage});
 
     ctx.out.Write(style.chipIdMessage);
     const std::uint8_t generation = ctx.dev.bFW_Version;
@@ -132,8 +131,8 @@ bool LoadSection(Context& ctx, int selector, const LoaderStyle& style) {
 bool WriteCodeRam(Context& ctx, const std::uint8_t* section) {
     bool written = true;
     for (std::size_t k = 0; k < kSectionSize; k += kXdataPage) {
-        written = devcmd::WriteXdata(ctx.dev, static_cast<std::uint16_t>(kCodeRamAddress + k), kXdataPage,
-                                     {section + k, kXdataPage}) &&
+        written = devcmd::WriteXdata(ctx.dev, static_cast<std::uint16_t>(devcmd::xdata::kCodeRam + k),
+                                     kXdataPage, {section + k, kXdataPage}) &&
                   written;
     }
     return written;

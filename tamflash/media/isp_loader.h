@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "devcmd/device_layout.h"
 #include "tamflash/context.h"
 #include "tamflash/records/options.h"
 
@@ -14,7 +15,6 @@ inline constexpr int kIspSelector = 5;    // offset 0x5000, loaded and verified 
 inline constexpr int kIsp1Selector = 12;  // offset 0xC000, loaded by InitISP1
 
 inline constexpr std::size_t kSectionSize = 4096;
-inline constexpr std::uint16_t kCodeRamAddress = 0xF000;
 
 // Writes one 4 KiB section to the code RAM at XDATA 0xF000 with eight 512-byte WriteXdata.
 // False when one of the writes failed.

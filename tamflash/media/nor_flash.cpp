@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "devcmd/commands.h"
+#include "devcmd/device_layout.h"
 #include "tamflash/commands.h"
 #include "tamflash/memory_commands.h"
 #include "tamflash/memory_support.h"
@@ -16,7 +17,6 @@ constexpr std::size_t kNorBufferSize = 0x10000;
 constexpr std::uint32_t kPage = 512;
 
 constexpr const char* kServiceProgram = "W_NOR.bin";
-constexpr std::uint16_t kCodeRam = 0xF000;
 constexpr std::size_t kServiceProgramBytes = 0x1000;
 
 constexpr std::uint8_t kExternalRomBit = 0x04;
@@ -58,11 +58,11 @@ bool LoadServiceProgram(Context& ctx) {
     }
     bool sent = true;
     for (std::size_t offset = 0; offset < kServiceProgramBytes && sent; offset += kPage) {
-        sent = devcmd::WriteXdata(ctx.dev, static_cast<std::uint16_t>(kCodeRam + offset), kPage,
-                                  Page(ctx.WriteBuffer, offset));
+        sent = devcmd::WriteXdata(ctx.dev, static_cast<std::uint16_t>(devcmd::xdata::kCodeRam + offset),
+                                  kPage, Page(ctx.WriteBuffer, offset));
     }
     for (std::size_t offset = 0; offset < kServiceProgramBytes && sent; offset += kPage) {
-        sent = devcmd::ReadXdata(ctx.dev, static_cast<std::uint32_t>(kCodeRam + offset),
+        sent = devcmd::ReadXdata(ctx.dev, static_cast<std::uint32_t>(devcmd::xdata::kCodeRam + offset),
                                  Page(ctx.ReadBuffer, offset), 0, false);
     }
     if (!sent) {

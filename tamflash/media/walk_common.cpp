@@ -2,20 +2,21 @@
 
 #include "devcmd/byte_order.h"
 #include "devcmd/commands.h"
+#include "devcmd/device_layout.h"
 #include "tamflash/records/flash_params.h"
 
 namespace tamflash::media {
 
 namespace {
-constexpr std::uint16_t kMlcZoneAddress = 0x47FF;
 constexpr std::size_t kMlcZoneOffset = 800;
-constexpr std::size_t kXdataPage = 512;
+using devcmd::kXdataPage;
 }  // namespace
 
 void PrintBlockPosition(Context& ctx, std::uint32_t address, const char* format) {
     devcmd::GetPhyInquiry(ctx.dev, address, ctx.ReadBuffer.span());
     ctx.out.Printf(format, address, devcmd::Be16(ctx.ReadBuffer.data + records::fp::Phy_addr));
-    devcmd::ReadXdata(ctx.dev, kMlcZoneAddress, {ctx.ReadBuffer.data + kMlcZoneOffset, kXdataPage}, 0, false);
+    devcmd::ReadXdata(ctx.dev, devcmd::xdata::kMlcZone, {ctx.ReadBuffer.data + kMlcZoneOffset, kXdataPage}, 0,
+                      false);
     ctx.out.Printf(",mlczone=%2x    ", ctx.ReadBuffer[kMlcZoneOffset]);
 }
 

@@ -13,11 +13,11 @@
 
 #include "devcmd/commands.h"
 #include "devcmd/device.h"
-#include "platform/sim/sim_volume.h"
 #include "sim/bench.h"
 #include "sim/bench_admin.h"
 #include "sim/bench_drives.h"
 #include "sim/nand.h"
+#include "sim/transport/sim_volume.h"
 #include "sim/xdata_map.h"
 
 namespace {
@@ -42,7 +42,7 @@ class BenchTest : public ::testing::Test {
         ASSERT_TRUE(sim::AddBenchDrive(dir, r, error)) << error;
     }
     std::unique_ptr<platform::Volume> Open(const char* name) {
-        auto opened = platform::sim::OpenBenchVolume(dir.string(), name);
+        auto opened = sim::transport::OpenBenchVolume(dir.string(), name);
         EXPECT_NE(opened.volume, nullptr) << name << " error " << opened.lastError;
         return std::move(opened.volume);
     }
@@ -183,9 +183,9 @@ TEST_F(BenchTest, FlashAndControllerMemoryPersistUntilUnplugged) {
 
 TEST_F(BenchTest, UnknownLettersDoNotOpen) {
     Add('F');
-    EXPECT_EQ(platform::sim::OpenBenchVolume(dir.string(), "g:").volume, nullptr);
-    EXPECT_EQ(platform::sim::OpenBenchVolume(dir.string(), "ff:").volume, nullptr);
-    EXPECT_EQ(platform::sim::OpenBenchVolume((dir / "nothing").string(), "f:").volume, nullptr);
+    EXPECT_EQ(sim::transport::OpenBenchVolume(dir.string(), "g:").volume, nullptr);
+    EXPECT_EQ(sim::transport::OpenBenchVolume(dir.string(), "ff:").volume, nullptr);
+    EXPECT_EQ(sim::transport::OpenBenchVolume((dir / "nothing").string(), "f:").volume, nullptr);
 }
 
 TEST_F(BenchTest, AHeldDriveDoesNotHoldUpAnotherDrive) {
@@ -248,7 +248,7 @@ TEST_F(BenchTest, AProgramThatClosesTheDriveNeverWipesAnotherProgramsWrite) {
     ASSERT_GE(closer, 0);
     if (closer == 0) {
         sim::Nand::beforeRelease = StopInRelease;
-        auto opened = platform::sim::OpenBenchVolume(dir.string(), "f:");
+        auto opened = sim::transport::OpenBenchVolume(dir.string(), "f:");
         if (opened.volume == nullptr) {
             _exit(2);
         }

@@ -79,4 +79,34 @@ TEST_F(ConsoleList, BadArgumentsAndMissingFiles) {
     EXPECT_NE(err.str().find("Can't open  /nonexistent/x.pcf "), std::string::npos);
 }
 
+// The fixture's machine, lent to the list as a bench the program opened.
+class LentMachine : public platform::UsbMachine {
+  public:
+    explicit LentMachine(platform::UsbMachine& machine) : machine_(machine) {}
+    platform::DiskIdentity& Disks() override { return machine_.Disks(); }
+    platform::DeviceTree& Tree() override { return machine_.Tree(); }
+    platform::UsbBus& Usb() override { return machine_.Usb(); }
+    platform::DeviceEvents& Events() override { return machine_.Events(); }
+
+  private:
+    platform::UsbMachine& machine_;
+};
+
+TEST_F(ConsoleList, ABenchIsOpenedByTheProgramsOpenerOrRefused) {
+    std::vector<std::filesystem::path> asked;
+    const quenview::BenchMachineOpener opener = [&](const std::filesystem::path& dir) {
+        asked.push_back(dir);
+        return std::make_unique<LentMachine>(bench.machine);
+    };
+    EXPECT_EQ(quenview::RunConsoleList({"--list", "--bench", "/benches/one"}, nullptr, out, err, opener), 0);
+    EXPECT_EQ(asked, std::vector<std::filesystem::path>{"/benches/one"});
+    EXPECT_EQ(out.str(), "[E], VEND     FLASH DISK      \n[F], (No CIS)\n");
+
+    // A build without the bench has no opener to give.
+    out.str("");
+    EXPECT_EQ(quenview::RunConsoleList({"--list", "--bench", "/benches/one"}, nullptr, out, err), 1);
+    EXPECT_EQ(err.str(), "quenview: this build has no simulated bench\n");
+    EXPECT_EQ(out.str(), "");
+}
+
 }  // namespace

@@ -5,12 +5,12 @@
 #include <CLI/CLI.hpp>
 #include <filesystem>
 
-#include "platform/sim/machine_provider.h"
 #include "quenview/discovery/drive_table.h"
 #include "quenview/usbtree/port_map.h"
 #include "quenview/usbtree/topology_walk.h"
 #include "sim/machine/machine_hooks.h"
 #include "sim/machine/machine_model.h"
+#include "sim/transport/machine_provider.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ TEST_F(BenchMachineTest, WalkShowsControllersHubsAndDrives) {
     Add('G', "1-4.1", "SER-G");
     Drivesim({"device", "1-4.3", "--status", "2", "--no-driver-key"});
     Drivesim({"controller", "--ports", "2", "--interfaces", "2", "--description", "Second Host"});
-    auto machine = platform::sim::OpenBenchUsbMachine(bench);
+    auto machine = sim::transport::OpenBenchUsbMachine(bench);
     const ut::UsbTree tree = ut::BuildUsbTree(machine->Usb(), machine->Tree());
     ASSERT_EQ(tree.topLevel.size(), 2u) << "the controller with two interfaces is shown once";
     EXPECT_EQ(tree.topLevel[1].text, "Second Host");
@@ -84,7 +84,7 @@ TEST_F(BenchMachineTest, WalkShowsControllersHubsAndDrives) {
 TEST_F(BenchMachineTest, PlugUnplugAndEvents) {
     Add('E', "", "SER-E");
     Add('F', "", "SER-E");  // a second unit of the same device
-    auto machine = platform::sim::OpenBenchUsbMachine(bench);
+    auto machine = sim::transport::OpenBenchUsbMachine(bench);
     EXPECT_TRUE(machine->Events().Poll().empty());
     Drivesim({"unplug", "E"});
     EXPECT_EQ(machine->Events().Poll(),
@@ -109,7 +109,7 @@ TEST_F(BenchMachineTest, EdgeMachines) {
     Add('F', "", "TWIN");
     Add('G', "1-2", "DEEP");
     Drivesim({"levels", "G", "5"});
-    auto machine = platform::sim::OpenBenchUsbMachine(bench);
+    auto machine = sim::transport::OpenBenchUsbMachine(bench);
     quenview::DriveTable table(*machine);
     for (std::uint8_t slot = 0; slot < 4; ++slot) {
         table.records[slot].letter = std::string(1, "CEFG"[slot]);

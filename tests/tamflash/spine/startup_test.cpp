@@ -69,9 +69,6 @@ TEST(StartUp, AFailedOpenPrintsTheErrorWithTheSystemTextAndEndsTheRun) {
 }
 
 TEST(StartUp, ADriveThatDoesNotExistOnTheHostGivesTheOpenError) {
-    if (const char* bench = std::getenv("DRIVESIM_BENCH"); bench != nullptr && *bench != '\0') {
-        GTEST_SKIP() << "a simulated bench is selected";
-    }
     SpineRun run;
     run.env.openVolume = tamflash::HostEnvironment().openVolume;
     EXPECT_EQ(run.Run({"tf", "/nonexistent/drive", "-rinfo"}), tamflash::kExitOpenFailed);

@@ -6,8 +6,8 @@
 
 #include "platform/usb_machine.h"
 
-namespace platform::sim {
+namespace sim::transport {
 
-std::unique_ptr<UsbMachine> OpenBenchUsbMachine(const std::filesystem::path& benchDir);
+std::unique_ptr<platform::UsbMachine> OpenBenchUsbMachine(const std::filesystem::path& benchDir);
 
-}  // namespace platform::sim
+}  // namespace sim::transport

@@ -1,6 +1,6 @@
 // The bench machine behind the platform interfaces: every query is answered from the layout of
 // the bench's machine file, reloaded whenever the file changes.
-#include "platform/sim/machine_provider.h"
+#include "sim/transport/machine_provider.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,10 +9,12 @@
 
 #include <sys/stat.h>
 
-#include "platform/sim/sim_volume.h"
 #include "sim/machine/machine_layout.h"
+#include "sim/transport/sim_volume.h"
 
-namespace platform::sim {
+namespace sim::transport {
+
+using namespace platform;
 
 namespace {
 
@@ -323,4 +325,4 @@ std::unique_ptr<UsbMachine> OpenBenchUsbMachine(const std::filesystem::path& ben
     return std::make_unique<BenchMachine>(benchDir);
 }
 
-}  // namespace platform::sim
+}  // namespace sim::transport

@@ -4,8 +4,8 @@
 
 #include "platform/volume.h"
 
-namespace platform::sim {
+namespace sim::transport {
 
-OpenResult OpenBenchVolume(std::string_view benchDir, std::string_view name);
+platform::OpenResult OpenBenchVolume(std::string_view benchDir, std::string_view name);
 
-}  // namespace platform::sim
+}  // namespace sim::transport

@@ -1,7 +1,7 @@
 // The bench's volume provider: a drive letter of the bench directory named by DRIVESIM_BENCH.
 // Every request runs under the drive's own lock, so programs working on different drives never
 // wait on each other and two programs on one drive take turns request by request.
-#include "platform/sim/sim_volume.h"
+#include "sim/transport/sim_volume.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,7 +14,9 @@
 #include "sim/drive_volume.h"
 #include "sim/machine/machine_model.h"
 
-namespace platform::sim {
+namespace sim::transport {
+
+using namespace platform;
 
 namespace {
 
@@ -101,4 +103,4 @@ OpenResult OpenBenchVolume(std::string_view benchDir, std::string_view name) {
     return {std::make_unique<BenchVolume>(std::move(drive), fd, unit), 0};
 }
 
-}  // namespace platform::sim
+}  // namespace sim::transport
