@@ -139,12 +139,21 @@ void CollectPortMap(UsbTree& tree, PortMap& map, std::ostream* pcf) {
         entry.driverKey = item.record->driverKeyName.value_or(std::string());
         ++handled;
     });
+    // Entries past the collected ports hold nothing any more: an old entry left in use would
+    // still count as a mapped port after all its ports were unchecked.
+    for (std::size_t i = handled; i < kPortMapSize; ++i) {
+        map[i].used = 0;
+    }
 }
 
 void ToggleItem(UsbTree& tree, TreeItem& item, PortMap& map) {
-    SetSubtree(item, !item.checked);
+    const bool newState = !item.checked;
+    SetSubtree(item, newState);
     CollectPortMap(tree, map);
     ApplyPortMap(tree, map);
+    // The clicked box shows what the click made of it, not the state derived from the ports
+    // walked before it; otherwise a hub after an unchecked port could never be unchecked again.
+    item.checked = newState;
 }
 
 void ConfirmPortDialog(PortConfigState& state, bool enableChecked) {

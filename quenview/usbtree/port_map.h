@@ -38,12 +38,13 @@ void ClearChecks(UsbTree& tree);
 // controllers all of whose ports visited so far were checked.
 void ApplyPortMap(UsbTree& tree, const PortMap& map);
 
-// Rebuilds the map from the checked ports in walk order (at most 16). When `pcf` is given, each
-// mapped entry's line is written to it.
+// Rebuilds the map from the checked ports in walk order (at most 16); the entries after them are
+// no longer used. When `pcf` is given, each mapped entry's line is written to it.
 void CollectPortMap(UsbTree& tree, PortMap& map, std::ostream* pcf = nullptr);
 
 // A click on an item's label or check box: the item and all its descendants take the opposite
-// of the item's current state, then the map is collected and applied again.
+// of the item's current state, then the map is collected and applied again. The clicked item
+// keeps its new state, so a second click always undoes the first.
 void ToggleItem(UsbTree& tree, TreeItem& item, PortMap& map);
 
 // The port dialog's closing: OK (or its own timer) confirms the "Enable Port Config" box;

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include "quenview/ui/control_ids.h"
@@ -71,6 +72,60 @@ TEST_F(PortDialogTest, CheckingAHubChecksItsPortsAndMapsThemInOrder) {
               QStringList({"[E], port 1, VENDOR   FLASH DISK      ", "[F], port 3, (No CIS)"}));
     EXPECT_EQ(bench.dialog->PortState().enabled, 1);
     EXPECT_EQ(bench.dialog->PortState().confirmedEnabled, 1);
+}
+
+// A left click at a point of the tree's viewport, as the mouse delivers it.
+void ClickAt(quenview::PortTreeWidget& tree, QPoint pos) {
+    QWidget* viewport = tree.viewport();
+    const QPointF global = viewport->mapToGlobal(QPointF(pos));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(pos), global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(pos), global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QApplication::sendEvent(viewport, &release);
+}
+
+// The first point of the item's row that lies on the wanted part (check box or label).
+QPoint PointOn(quenview::PortTreeWidget& tree, QTreeWidgetItem* item,
+               quenview::PortTreeWidget::HitPart part) {
+    const QRect row = tree.visualItemRect(item);
+    for (int x = row.left(); x < row.right(); ++x) {
+        const QPoint p(x, row.center().y());
+        if (tree.HitTest(item, p) == part) {
+            return p;
+        }
+    }
+    ADD_FAILURE() << "no such part on the row";
+    return row.center();
+}
+
+// On a 20-port hub only 16 ports are mapped, so the hub is never derived as checked: the box
+// must still follow the clicks, by the mouse on the box or on the label.
+TEST(PortDialogMouse, HubClicksToggleTheWholeGroup) {
+    using Part = quenview::PortTreeWidget::HitPart;
+    for (const Part part : {Part::CheckBox, Part::Label}) {
+        ViewerBench bench;
+        bench.machine().hubs["ROOT_HUB1"].ports.resize(20);
+        bench.Open();
+        std::vector<std::pair<bool, int>> seen;  // hub checked, ports checked, after each click
+        bench.WithPortDialog([&](USBViewDlg& port) {
+            QTreeWidgetItem* hub = ItemAt(port, {0, 0});
+            for (int click = 0; click < 3; ++click) {
+                ClickAt(*port.TreeWidget(), PointOn(*port.TreeWidget(), hub, part));
+                int ports = 0;
+                for (int i = 0; i < hub->childCount(); ++i) {
+                    ports += hub->child(i)->checkState(0) == Qt::Checked ? 1 : 0;
+                }
+                seen.emplace_back(hub->checkState(0) == Qt::Checked, ports);
+            }
+            port.OnPortOk();
+        });
+        bench.dialog->OpenPortDialog();
+        const std::vector<std::pair<bool, int>> expected{{true, 16}, {false, 0}, {true, 16}};
+        EXPECT_EQ(seen, expected) << (part == Part::CheckBox ? "check box" : "label");
+        EXPECT_EQ(bench.dialog->PortMap()[15].MapPortIndex, 16);
+    }
 }
 
 TEST_F(PortDialogTest, DrivesOnUnmappedPortsAreNotListed) {

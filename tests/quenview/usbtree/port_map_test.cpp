@@ -66,11 +66,64 @@ TEST_F(PortMapTest, CheckingAHubMapsItsPortsAsPortsOneTwoThree) {
     ut::ToggleItem(tree, externalHub(), map);
     EXPECT_EQ(MappedOrdinals(map), (std::vector<int>{4, 5, 6}));
     EXPECT_EQ(map[2].PortIndex, 2);
-    // The root hub's unchecked ports came first, so no hub above is derived as checked.
-    EXPECT_FALSE(externalHub().checked);
+    // The root hub's unchecked ports came first, so the hubs above are not derived as checked.
     EXPECT_FALSE(rootHub().checked);
     ut::ToggleItem(tree, rootHub().children[1], map);
     EXPECT_EQ(MappedOrdinals(map), (std::vector<int>{2, 4, 5, 6}));
+}
+
+// A hub's box toggles its whole group: the first click checks every port below it and the box,
+// the second unchecks them all, whatever the ports walked before the hub show.
+TEST(HubToggle, FirstClickChecksTheGroupSecondClickClearsIt) {
+    struct Case {
+        const char* name;
+        std::size_t rootPorts;            // 0: the four-port machine with its external hub
+        std::vector<std::size_t> before;  // root-hub ports toggled on before the hub
+        bool clickExternalHub;            // else the root hub
+        std::vector<int> mappedAfterFirst;
+        std::vector<int> mappedAfterSecond;
+    };
+    auto range = [](int from, int to) {
+        std::vector<int> v;
+        for (int i = from; i <= to; ++i) {
+            v.push_back(i);
+        }
+        return v;
+    };
+    const Case cases[] = {
+        {"external hub after unchecked ports", 0, {}, true, {4, 5, 6}, {}},
+        {"external hub after checked ports", 0, {0, 1, 2}, true, {1, 2, 3, 4, 5, 6}, {1, 2, 3}},
+        {"external hub after one checked port", 0, {1}, true, {2, 4, 5, 6}, {2}},
+        {"root hub with one port checked", 0, {1}, false, {1, 2, 3, 4, 5, 6}, {}},
+        {"twenty-port root hub", 20, {}, false, range(1, 16), {}},
+        {"twenty-port root hub, one port checked", 20, {3}, false, range(1, 16), {}},
+    };
+    for (const Case& c : cases) {
+        qtest::FakeMachine machine = qtest::MakeFourPortMachine();
+        if (c.rootPorts != 0) {
+            machine = qtest::FakeMachine{};
+            qtest::AddController(machine, "A", "Host A");
+            machine.hubs["root-A"].ports.resize(c.rootPorts);
+        }
+        ut::UsbTree tree = ut::BuildUsbTree(machine.Usb(), machine.Tree());
+        ut::TreeItem& root = tree.topLevel[0].children[0];
+        ut::TreeItem& hub = c.clickExternalHub ? root.children[3] : root;
+        ut::PortMap map{};
+        for (std::size_t port : c.before) {
+            ut::ToggleItem(tree, root.children[port], map);
+        }
+
+        ut::ToggleItem(tree, hub, map);
+        EXPECT_TRUE(hub.checked) << c.name;
+        EXPECT_EQ(MappedOrdinals(map), c.mappedAfterFirst) << c.name;
+
+        ut::ToggleItem(tree, hub, map);
+        EXPECT_FALSE(hub.checked) << c.name;
+        for (const ut::TreeItem& port : hub.children) {
+            EXPECT_FALSE(port.checked) << c.name << ": " << port.text;
+        }
+        EXPECT_EQ(MappedOrdinals(map), c.mappedAfterSecond) << c.name;
+    }
 }
 
 TEST_F(PortMapTest, OnlySixteenOfTwentyPortsAreMapped) {
