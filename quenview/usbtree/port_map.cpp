@@ -111,6 +111,29 @@ void ApplyPortMap(UsbTree& tree, const PortMap& map) {
     });
 }
 
+void RefreshDriverKeys(UsbTree& tree, PortMap& map) {
+    for (PortMapEntry& entry : map) {
+        entry.driverKey.clear();
+    }
+    // The entries are matched to the items in the same way as ApplyPortMap checks them.
+    std::size_t handled = 0;
+    std::uint8_t ordinal = 0;
+    ForEachPostOrder(tree.topLevel, [&](TreeItem& item) {
+        ++ordinal;
+        if (handled == kPortMapSize) {
+            return;
+        }
+        PortMapEntry& entry = map[handled];
+        if (entry.used == 0 || entry.MapPortIndex != ordinal) {
+            return;
+        }
+        if (IsPort(item)) {
+            entry.driverKey = item.record->driverKeyName.value_or(std::string());
+        }
+        ++handled;
+    });
+}
+
 void CollectPortMap(UsbTree& tree, PortMap& map, std::ostream* pcf) {
     for (PortMapEntry& entry : map) {
         entry.driverKey.clear();
@@ -237,6 +260,9 @@ bool LoadPortConfig(const std::filesystem::path& file, UsbTree& tree, PortMap& m
         return false;
     }
     ReadPortConfig(in, map, state);
+    // The keys of an earlier collection belong to other entries now; a drive must never be
+    // labelled with a port number it does not sit on, even when no collection follows.
+    RefreshDriverKeys(tree, map);
     if (state.enabled != 0) {
         ApplyPortMap(tree, map);
     }

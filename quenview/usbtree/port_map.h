@@ -38,6 +38,10 @@ void ClearChecks(UsbTree& tree);
 // controllers all of whose ports visited so far were checked.
 void ApplyPortMap(UsbTree& tree, const PortMap& map);
 
+// Gives every used entry the driver key of the port now at its ordinal (as ApplyPortMap reaches
+// it); entries that reach no port get an empty key.
+void RefreshDriverKeys(UsbTree& tree, PortMap& map);
+
 // Rebuilds the map from the checked ports in walk order (at most 16); the entries after them are
 // no longer used. When `pcf` is given, each mapped entry's line is written to it.
 void CollectPortMap(UsbTree& tree, PortMap& map, std::ostream* pcf = nullptr);
@@ -68,7 +72,8 @@ void ReadPortConfig(std::istream& in, PortMap& map, PortConfigState& state);
 std::filesystem::path PortConfigSavePath(const std::string& chosen);
 
 // Loads a file as the Load button does; false with the message-box text in `error` when the
-// file cannot be opened for reading and writing. Applies the map to `tree` when it got enabled.
+// file cannot be opened for reading and writing. Takes the entries' driver keys from the tree as
+// it is now and applies the map to `tree` when it got enabled.
 bool LoadPortConfig(const std::filesystem::path& file, UsbTree& tree, PortMap& map, PortConfigState& state,
                     std::string& error);
 // Saves as the Save button does: collects the map and writes it to the save path of `chosen`.

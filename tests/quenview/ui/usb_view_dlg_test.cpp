@@ -7,7 +7,9 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <sstream>
 
+#include "quenview/console_list.h"
 #include "quenview/ui/control_ids.h"
 #include "tests/quenview/ui/viewer_bench.h"
 
@@ -203,6 +205,55 @@ TEST_F(PortDialogTest, SaveAndLoadRoundTrip) {
     bench.dialog->OpenPortDialog();
     EXPECT_EQ(bench.Entries(),
               QStringList({"[E], port 1, VENDOR   FLASH DISK      ", "[F], port 2, (No CIS)"}));
+}
+
+// Loading a file and leaving the dialog by OK or by the close box labels the drives as the
+// console list labels them with the same file: never with the port number of another entry.
+TEST_F(PortDialogTest, LoadedFileLabelsDrivesAsTheConsoleListDoes) {
+    struct Case {
+        const char* text;
+        QStringList entries;
+    };
+    const Case cases[] = {
+        {"PortIndex:0 MapPortIndex:4\r\n", {"[F], port 1, (No CIS)"}},
+        {"PortIndex:0 MapPortIndex:4\r\nPortIndex:1 MapPortIndex:2\r\n", {"[F], port 1, (No CIS)"}},
+        {"PortIndex:0 MapPortIndex:2\r\nPortIndex:1 MapPortIndex:4\r\n",
+         {"[E], port 1, VENDOR   FLASH DISK      ", "[F], port 2, (No CIS)"}},
+        {"PortIndex:1 MapPortIndex:2\r\n", {}},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("ports.pcf"));
+    bench.dialog->SetPortFileChooser([&](QWidget*, bool) { return file; });
+    for (const Case& c : cases) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.text);
+        out.close();
+        std::ostringstream console, errors;
+        ASSERT_EQ(quenview::RunConsoleList({"--list", "--pcf", file.toStdString()}, &bench.machine(), console,
+                                           errors),
+                  0);
+        const QString consoleEntries = QString::fromStdString(console.str()).trimmed().replace('\n', '|');
+        EXPECT_EQ(consoleEntries.toStdString(), c.entries.join('|').toStdString()) << c.text;
+        for (const bool ok : {false, true}) {
+            // An earlier OK mapped ports 2 and 4 (E as port 1, F as port 2).
+            bench.WithPortDialog([&](USBViewDlg& port) {
+                port.OnTreeClick(RootHub(port), false);
+                port.OnTreeClick(Port(port, 0), false);
+                port.OnTreeClick(Port(port, 2), false);
+                port.OnPortOk();
+            });
+            bench.dialog->OpenPortDialog();
+            bench.WithPortDialog([&](USBViewDlg& port) {
+                port.LoadPortConfig();
+                ok ? port.OnPortOk() : port.reject();
+            });
+            bench.dialog->OpenPortDialog();
+            EXPECT_EQ(bench.Entries().join('|').toStdString(), c.entries.join('|').toStdString())
+                << c.text << (ok ? " OK" : " close box");
+        }
+    }
 }
 
 TEST_F(PortDialogTest, LoadReportsAFileItCannotOpen) {

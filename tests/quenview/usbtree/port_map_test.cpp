@@ -172,7 +172,9 @@ TEST_F(PortMapTest, SaveAndLoadRoundTripThroughAFile) {
     EXPECT_EQ(MappedOrdinals(loaded), (std::vector<int>{2, 5}));
     EXPECT_TRUE(rootHub().children[1].checked);
     EXPECT_TRUE(externalHub().children[1].checked);
-    EXPECT_TRUE(loaded[0].driverKey.empty()) << "keys come with the next collection";
+    // The keys are those of the ports the entries now name, not of an earlier collection.
+    EXPECT_EQ(loaded[0].driverKey, "key-drive");
+    EXPECT_EQ(loaded[1].driverKey, "") << "an empty port";
 
     EXPECT_FALSE(ut::LoadPortConfig(dir / "missing.pcf", tree, loaded, loadedState, error));
     EXPECT_EQ(error, "Can't open  " + (dir / "missing.pcf").string() + " ");
@@ -228,6 +230,36 @@ TEST_F(PortMapTest, LoadedOrdinalsFollowTheTreeAsItIsNow) {
     const auto& newHub = grown.topLevel[0].children[0].children[0];
     EXPECT_TRUE(newHub.children[1].checked) << "ordinal 2 is now the new hub's second port";
     EXPECT_FALSE(grown.topLevel[0].children[0].children[1].checked);
+}
+
+TEST_F(PortMapTest, LoadReplacesTheKeysOfAnEarlierCollection) {
+    // Collected: the drive's port (ordinal 2) as entry 0 and the external hub's first port
+    // (ordinal 4, key-x) as entry 1.
+    rootHub().children[1].checked = true;
+    externalHub().children[0].checked = true;
+    ut::CollectPortMap(tree, map);
+    ASSERT_EQ(map[1].driverKey, "key-x");
+    struct Case {
+        const char* text;
+        std::vector<std::string> keys;  // of entries 0 and 1
+    };
+    const Case cases[] = {
+        {"PortIndex:0 MapPortIndex:4\r\n", {"key-x", ""}},
+        {"PortIndex:0 MapPortIndex:4\r\nPortIndex:1 MapPortIndex:2\r\n", {"key-x", ""}},  // 2 comes too late
+        {"PortIndex:1 MapPortIndex:2\r\n", {"", ""}},  // entry 0 unused: nothing is reached
+        {"PortIndex:0 MapPortIndex:7\r\n", {"", ""}},  // ordinal 7 is a hub
+    };
+    const auto file = std::filesystem::temp_directory_path() / "pcf_test_keys.pcf";
+    for (const Case& c : cases) {
+        ut::PortMap loaded = map;
+        std::ofstream(file, std::ios::binary) << c.text;
+        ut::PortConfigState state;
+        std::string error;
+        ASSERT_TRUE(ut::LoadPortConfig(file, tree, loaded, state, error));
+        EXPECT_EQ(loaded[0].driverKey, c.keys[0]) << c.text;
+        EXPECT_EQ(loaded[1].driverKey, c.keys[1]) << c.text;
+    }
+    std::filesystem::remove(file);
 }
 
 TEST(PortConfigState, ClosingWithoutOkRestoresTheConfirmedValue) {
