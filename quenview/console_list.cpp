@@ -47,6 +47,7 @@ nlohmann::json DriveJson(const DriveTable& table, std::size_t slot) {
         {"letter", r.letter},
         {"portIndex", r.portIndex},
         {"infoFound", r.infoFound},
+        {"infoUnreadable", r.infoUnreadable},
         {"controllerCode", r.controllerCode},
         {"flashId", r.flashId},
         {"VendorName", VendorText(r)},
