@@ -1,6 +1,7 @@
 #include "quenview/discovery/open_machine.h"
 
 #include <cstdlib>
+#include <system_error>
 
 #if TAM_HAVE_BENCH
 #include "platform/sim/machine_provider.h"
@@ -8,21 +9,37 @@
 
 namespace quenview {
 
-std::unique_ptr<platform::UsbMachine> OpenViewerMachine(const std::optional<std::filesystem::path>& bench) {
+namespace {
+
+// Every bench directory has its machine description.
+constexpr char kBenchMachineFile[] = "machine.json";
+
+}  // namespace
+
+std::unique_ptr<platform::UsbMachine> OpenViewerMachine(const std::optional<std::filesystem::path>& bench,
+                                                        std::string& error) {
     std::optional<std::filesystem::path> dir = bench;
     if (!dir) {
         if (const char* env = std::getenv("DRIVESIM_BENCH"); env != nullptr && *env != '\0') {
             dir = env;
         }
     }
-    if (dir) {
-#if TAM_HAVE_BENCH
-        return platform::sim::OpenBenchUsbMachine(*dir);
-#else
-        return nullptr;
-#endif
+    if (!dir) {
+        return platform::OpenHostUsbMachine();
     }
-    return platform::OpenHostUsbMachine();
+#if TAM_HAVE_BENCH
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*dir / kBenchMachineFile, ec)) {
+        // An empty machine would list no drive and look like a bench with nothing plugged in.
+        error = dir->string() + " is not a simulated bench (it has no " + kBenchMachineFile +
+                "); create one with \"drivesim init " + dir->string() + "\"";
+        return nullptr;
+    }
+    return platform::sim::OpenBenchUsbMachine(*dir);
+#else
+    error = "this build cannot open a simulated bench";
+    return nullptr;
+#endif
 }
 
 }  // namespace quenview

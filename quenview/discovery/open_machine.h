@@ -4,12 +4,15 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/usb_machine.h"
 
 namespace quenview {
 
-// Null only when a bench is asked for in a build without bench support.
-std::unique_ptr<platform::UsbMachine> OpenViewerMachine(const std::optional<std::filesystem::path>& bench);
+// Null, with the reason in `error`, when the bench asked for is not a bench or this build has
+// no bench support.
+std::unique_ptr<platform::UsbMachine> OpenViewerMachine(const std::optional<std::filesystem::path>& bench,
+                                                        std::string& error);
 
 }  // namespace quenview
