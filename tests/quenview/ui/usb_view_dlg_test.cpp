@@ -231,8 +231,8 @@ TEST_F(PortDialogTest, LoadedFileLabelsDrivesAsTheConsoleListDoes) {
         out.write(c.text);
         out.close();
         std::ostringstream console, errors;
-        ASSERT_EQ(quenview::RunConsoleList({"--list", "--pcf", file.toStdString()}, &bench.machine(), console,
-                                           errors),
+        ASSERT_EQ(quenview::RunConsoleList(std::vector<std::string>{"--list", "--pcf", file.toStdString()},
+                                           &bench.machine(), console, errors),
                   0);
         const QString consoleEntries = QString::fromStdString(console.str()).trimmed().replace('\n', '|');
         EXPECT_EQ(consoleEntries.toStdString(), c.entries.join('|').toStdString()) << c.text;
