@@ -17,6 +17,11 @@ constexpr char kLineEnd[] = "\r\n";
 constexpr char kExtension[] = ".pcf";
 constexpr char kOpenErrorPattern[] = "Can't open  %s ";
 
+// One map needs 16 short lines; longer lines and larger files are not port configurations, and
+// reading them whole (/dev/zero, a pipe without line ends) would take memory without end.
+constexpr std::size_t kMaxLineBytes = 4096;
+constexpr std::size_t kMaxFileBytes = 1024 * 1024;
+
 bool Is(const TreeItem& item, ItemKind kind) {
     return item.record && item.record->kind == kind;
 }
@@ -216,13 +221,44 @@ std::string PortConfigLine(const PortMapEntry& entry) {
     return std::string(line.data()) + kLineEnd;
 }
 
+bool ReadBoundedLine(std::istream& in, std::string& line, std::size_t& budget) {
+    line.clear();
+    std::streambuf* buffer = in.rdbuf();
+    if (buffer == nullptr || budget == 0) {
+        return false;
+    }
+    bool tooLong = false;
+    bool any = false;
+    while (budget > 0) {
+        const int c = buffer->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            break;
+        }
+        --budget;
+        any = true;
+        if (c == '\n') {
+            break;
+        }
+        if (line.size() < kMaxLineBytes) {
+            line.push_back(static_cast<char>(c));
+        } else {
+            tooLong = true;
+        }
+    }
+    if (tooLong) {
+        line.clear();  // skipped: whatever it holds is not one of our lines
+    }
+    return any;
+}
+
 void ReadPortConfig(std::istream& in, PortMap& map, PortConfigState& state) {
     for (PortMapEntry& entry : map) {
         entry.used = 0;
     }
     state.enabled = 0;
     std::string line;
-    while (std::getline(in, line)) {
+    std::size_t budget = kMaxFileBytes;
+    while (ReadBoundedLine(in, line, budget)) {
         if (line.find(kLineMarker) == std::string::npos) {
             continue;
         }

@@ -63,8 +63,12 @@ void AssignPorts(DriveTable& table, const PortMap& map);
 // The ".pcf" lines: "PortIndex:%d MapPortIndex:%d" ended by CR LF.
 std::string PortConfigLine(const PortMapEntry& entry);
 
-// Reads a port configuration: clears every used flag and `enabled`, then each line that contains
-// "PortIndex:" and starts with the pattern sets its entry (port index 0..15 only) and `enabled`.
+// Reads the next line (without its line feed) into `line`, taking at most `budget` bytes of the
+// stream in all; false when nothing is left. A line longer than 4 KiB comes back empty.
+bool ReadBoundedLine(std::istream& in, std::string& line, std::size_t& budget);
+
+// Reads a port configuration (at most 1 MiB of it): clears every used flag and `enabled`, then each line that
+// contains "PortIndex:" and starts with the pattern sets its entry (port index 0..15 only) and `enabled`.
 void ReadPortConfig(std::istream& in, PortMap& map, PortConfigState& state);
 
 // The save path of a chosen file name: cut at the first "." after the last path separator,

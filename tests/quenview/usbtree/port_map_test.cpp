@@ -1,9 +1,11 @@
 // The port map on the walk's tree, and the port configuration file.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <streambuf>
 
 #include "quenview/usbtree/port_map.h"
 #include "tests/quenview/usbtree/usb_fixture.h"
@@ -216,6 +218,51 @@ TEST(ReadPortConfig, LenientLinesNeverReachOutsideTheMap) {
         EXPECT_EQ(MappedOrdinals(map), c.ordinals) << c.text;
         EXPECT_EQ(state.enabled, c.enabled) << c.text;
     }
+}
+
+// A stream of zero bytes without end, counting what was taken from it.
+class EndlessZeros : public std::streambuf {
+  public:
+    std::size_t taken = 0;
+
+  protected:
+    int_type underflow() override {
+        buffer_.fill('\0');
+        setg(buffer_.data(), buffer_.data(), buffer_.data() + buffer_.size());
+        taken += buffer_.size();
+        return 0;
+    }
+
+  private:
+    std::array<char, 4096> buffer_{};
+};
+
+TEST(ReadPortConfig, OverlongLinesAreSkippedAndReadingIsBounded) {
+    const std::string usable = "PortIndex:1 MapPortIndex:3";
+    struct Case {
+        std::string text;
+        std::vector<int> ordinals;
+    };
+    const Case cases[] = {
+        {std::string(4096 - usable.size(), ' ') + "\r\n" + usable + "\r\n", {3}},  // not too long
+        {usable + std::string(4096, ' ') + "\r\n", {}},                            // one byte too many
+        {std::string(5000, 'x') + usable + "\n" + usable, {3}},  // the long line only is skipped
+        {std::string(2 * 1024 * 1024, '\n') + usable, {}},       // past the readable size
+    };
+    for (const Case& c : cases) {
+        ut::PortMap map{};
+        ut::PortConfigState state;
+        std::istringstream in(c.text);
+        ut::ReadPortConfig(in, map, state);
+        EXPECT_EQ(MappedOrdinals(map), c.ordinals) << c.text.size();
+    }
+    EndlessZeros zeros;
+    std::istream endless(&zeros);
+    ut::PortMap map{};
+    ut::PortConfigState state;
+    ut::ReadPortConfig(endless, map, state);
+    EXPECT_EQ(state.enabled, 0);
+    EXPECT_LE(zeros.taken, 1024u * 1024u + 4096u);
 }
 
 TEST_F(PortMapTest, LoadedOrdinalsFollowTheTreeAsItIsNow) {
