@@ -11,8 +11,8 @@ namespace quenview {
 
 namespace {
 
-// Every bench directory has its machine description.
-constexpr char kBenchMachineFile[] = "machine.json";
+// Every bench directory has the description of its drives.
+constexpr char kBenchFile[] = "drives.json";
 
 }  // namespace
 
@@ -29,9 +29,9 @@ std::unique_ptr<platform::UsbMachine> OpenViewerMachine(const std::optional<std:
     }
 #if TAM_HAVE_BENCH
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(*dir / kBenchMachineFile, ec)) {
+    if (!std::filesystem::is_regular_file(*dir / kBenchFile, ec)) {
         // An empty machine would list no drive and look like a bench with nothing plugged in.
-        error = dir->string() + " is not a simulated bench (it has no " + kBenchMachineFile +
+        error = dir->string() + " is not a simulated bench (it has no " + kBenchFile +
                 "); create one with \"drivesim init " + dir->string() + "\"";
         return nullptr;
     }

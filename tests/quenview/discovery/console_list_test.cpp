@@ -100,6 +100,7 @@ TEST_F(ConsoleList, MessagesAndExitCodes) {
         {{"--json"}, false, 2, "", "--list", false},
         {{"--list", "--save", good}, false, 2, "", "--pcf", false},
         {{"--list", "--bench", (dir / "nobench").string()}, true, 1, "", "is not a simulated bench", true},
+        {{"--list", "--bench", dir.string()}, true, 1, "", "drivesim init", true},  // a folder, but no bench
         {{"--list", "--pcf", "/nonexistent/x.pcf"}, false, 1, "", "Can't open  /nonexistent/x.pcf ", true},
         {{"--list", "--pcf", useless}, false, 1, "", "has no usable line", true},
         {{"--list", "--pcf", good, "--save", "/nonexistent/dir/x.txt"},
