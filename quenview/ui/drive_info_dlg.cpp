@@ -31,8 +31,10 @@ DriveInfoDlg::DriveInfoDlg(DriveTable& table, platform::UsbMachine& machine, Tim
     : SkinDialog(parent), table_(table), machine_(machine), timers_(timers) {
     setObjectName(QStringLiteral("102"));
     setWindowTitle(look::kMainCaption);
+    // A system menu and a minimize box only: the window is as large as its bitmap, no larger.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     QFont dialogFont(look::kFace);
     dialogFont.setPixelSize((look::kTemplatePoints * logicalDpiY() + 36) / 72);
     setFont(dialogFont);
@@ -109,6 +111,8 @@ SkinLabel* DriveInfoDlg::Label(int controlId) const {
 void DriveInfoDlg::OnInitDialog() {
     setWindowIcon(appIcon_);
     ApplySkin();
+    // Fixed size hints: the window manager offers no maximize and no resizing edge.
+    setFixedSize(size());
     portButton_->SetFaceStyle(&faceStyle_);
     LoadLocalizedTexts();
     tickCount_ = 0;
@@ -365,6 +369,16 @@ void DriveInfoDlg::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     menu.addAction(about, this, &DriveInfoDlg::ShowAboutBox);
     menu.exec(event->globalPos());
+}
+
+void DriveInfoDlg::changeEvent(QEvent* event) {
+    SkinDialog::changeEvent(event);
+    // Some window systems maximize a window whatever its size hints say; the bitmap would then
+    // float in a grey field, so the window goes back to its own size.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized)) {
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+        resize(minimumSize());
+    }
 }
 
 }  // namespace quenview

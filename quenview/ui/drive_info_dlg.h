@@ -73,6 +73,7 @@ class DriveInfoDlg : public SkinDialog {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void OnInitDialog();

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 
+#include "quenview/ui/about_dlg.h"
 #include "quenview/ui/control_ids.h"
 #include "quenview/ui/skin_button.h"
 #include "tests/quenview/ui/viewer_bench.h"
@@ -215,6 +216,37 @@ TEST_F(RescanTest, PlatformEventsArePolled) {
     bench.timers.AdvanceMs(100);
     EXPECT_TRUE(Waiting());
     EXPECT_EQ(bench.dialog->RescanTimer().PeriodMs(), 200);
+}
+
+// The dialog is as large as its bitmap: no maximize box, and no resize or maximize changes it.
+TEST_F(MainDialogTest, WindowSizeCannotChange) {
+    bench.AddDrive("E");
+    auto& dialog = bench.Open();
+    const QSize bitmap(708, 471);
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(dialog.minimumSize(), bitmap);
+    EXPECT_EQ(dialog.maximumSize(), bitmap);
+    dialog.show();
+    dialog.resize(1000, 700);
+    EXPECT_EQ(dialog.size(), bitmap);
+    dialog.showMaximized();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.size(), bitmap);
+    dialog.showNormal();
+    dialog.ShowDrive();  // applying the skin again keeps the size
+    EXPECT_EQ(dialog.size(), bitmap);
+    dialog.hide();
+
+    quenview::AboutDlg about(&dialog);
+    about.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(about.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(about.minimumSize(), about.maximumSize());
+    const QSize aboutSize = about.size();
+    about.resize(aboutSize + QSize(200, 200));
+    EXPECT_EQ(about.size(), aboutSize);
+    about.hide();
 }
 
 TEST_F(MainDialogTest, EnterAndEscapeNeverCloseTheDialog) {
