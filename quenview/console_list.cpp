@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "quenview/command_line.h"
+#include "quenview/discovery/device_text.h"
 #include "quenview/discovery/drive_table.h"
 #include "quenview/discovery/list_entry.h"
 #include "quenview/discovery/open_machine.h"
@@ -24,9 +25,9 @@ nlohmann::json DriveJson(const DriveTable& table, std::size_t slot) {
         {"infoUnreadable", r.infoUnreadable},
         {"controllerCode", r.controllerCode},
         {"flashId", r.flashId},
-        {"VendorName", VendorText(r)},
-        {"ProductName", ProductText(r)},
-        {"serialNumber", SerialText(r)},
+        {"VendorName", DeviceTextUtf8(VendorText(r))},
+        {"ProductName", DeviceTextUtf8(ProductText(r))},
+        {"serialNumber", DeviceTextUtf8(SerialText(r))},
         {"mpVersion", r.mpVersion},
         {"year", r.year},
         {"month", r.month},

@@ -1,7 +1,9 @@
 // quenview: the drive information viewer. "--list" prints the drive table on the console
 // without a window; "--bench DIR" looks at a simulated bench instead of this machine.
 #include <QApplication>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -20,6 +22,14 @@ int main(int argc, char** argv) {
     if (!options) {
         return status;
     }
+#if defined(_WIN32)
+    // Texts stored on a real drive are read in the system's ANSI code page; a bench keeps the
+    // "C" locale, where each byte is its Latin-1 character.
+    const char* benchEnv = std::getenv("DRIVESIM_BENCH");
+    if (!options->bench && (benchEnv == nullptr || *benchEnv == '\0')) {
+        std::setlocale(LC_CTYPE, "");
+    }
+#endif
     if (options->list) {
         return quenview::RunConsoleList(*options, nullptr, std::cout, std::cerr);
     }

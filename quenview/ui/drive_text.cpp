@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "quenview/discovery/device_text.h"
 #include "quenview/discovery/list_entry.h"
 
 namespace quenview {
@@ -19,7 +20,7 @@ QString Hex(unsigned value, bool upper = false) {
 }  // namespace
 
 QString DeviceText(const std::string& bytes) {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return QString::fromStdString(PrintableDeviceText(bytes));
 }
 
 std::optional<QString> DriveListEntry(const DriveRecord& record, bool portConfigEnabled) {
@@ -27,7 +28,7 @@ std::optional<QString> DriveListEntry(const DriveRecord& record, bool portConfig
     if (!entry) {
         return std::nullopt;
     }
-    return DeviceText(*entry);
+    return QString::fromStdString(*entry);  // UTF-8, the device's texts already converted
 }
 
 QString MpVersionText(const DriveRecord& record) {
