@@ -83,6 +83,8 @@ class DriveInfoDlg : public SkinDialog {
     void ResetFields();
     void Highlight(int textId, int markerId);
     void SetValue(int controlId, const QString& text);
+    void ShowElided(int controlId, const QString& text);
+    void ShowHiddenCount(int hidden);
     void PollDeviceEvents();
     void RunPortDialog();
 

@@ -4,13 +4,13 @@
 
 #include "quenview/discovery/device_text.h"
 #include "quenview/discovery/list_entry.h"
+#include "quenview/ui/string_table.h"
 
 namespace quenview {
 namespace {
 
-// R/W cycle texts by code; codes past the table show the unknown form.
+// R/W cycle texts by code; codes past the table show the string table's unknown form.
 const std::array<const char*, 6> kRwCycleTexts{"Default", "30 ns", "50 ns", "66 ns", "83 ns", "25 ns"};
-const char* const kRwCycleUnknown = "Unknown (%1)";
 
 QString Hex(unsigned value, bool upper = false) {
     QString text = QString::number(value, 16);
@@ -69,7 +69,7 @@ QString RwCycleText(std::uint8_t code) {
     if (code < kRwCycleTexts.size()) {
         return QLatin1String(kRwCycleTexts[code]);
     }
-    return QString::fromLatin1(kRwCycleUnknown).arg(static_cast<int>(code));
+    return LoadString(kStrUnknownCode).arg(static_cast<int>(code));
 }
 
 QString StressText(const DriveRecord& record) {

@@ -137,6 +137,7 @@ TEST_F(PortDialogTest, DrivesOnUnmappedPortsAreNotListed) {
     });
     bench.dialog->OpenPortDialog();
     EXPECT_EQ(bench.Entries(), QStringList({"[F], port 1, (No CIS)"}));
+    EXPECT_EQ(bench.Text(quenview::id::kStatusText), QStringLiteral("Not on a mapped port, not listed: 1"));
     // Slot 0 (E) is not listed, so the first listed drive is the one shown.
     EXPECT_EQ(bench.dialog->Selected(), 1);
     EXPECT_EQ(bench.dialog->DriveList()->currentIndex(), 0);
@@ -152,6 +153,7 @@ TEST_F(PortDialogTest, UncheckingEnableAndOkListsWithoutPorts) {
     bench.dialog->OpenPortDialog();
     EXPECT_EQ(bench.dialog->PortState().enabled, 0);
     EXPECT_EQ(bench.Entries(), QStringList({"[E], VENDOR   FLASH DISK      ", "[F], (No CIS)"}));
+    EXPECT_EQ(bench.Text(quenview::id::kStatusText), QString()) << "nothing hidden";
     EXPECT_EQ(bench.dialog->PortMap()[0].used, 1);  // the map stays for the next time
 }
 
