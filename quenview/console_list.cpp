@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "quenview/command_line.h"
+#include "quenview/discovery/device_text.h"
 #include "quenview/discovery/drive_table.h"
 #include "quenview/discovery/list_entry.h"
 #include "quenview/discovery/open_machine.h"
@@ -14,44 +16,18 @@ namespace quenview {
 
 namespace {
 
-constexpr char kUsage[] = "usage: quenview --list [--json] [--pcf FILE] [--bench DIR]\n";
-
-struct ListOptions {
-    bool json = false;
-    std::optional<std::string> pcf;
-    std::optional<std::string> bench;
-};
-
-std::optional<ListOptions> ParseOptions(const std::vector<std::string>& args, std::ostream& err) {
-    ListOptions options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--list") {
-            continue;
-        }
-        if (a == "--json") {
-            options.json = true;
-        } else if ((a == "--pcf" || a == "--bench") && i + 1 < args.size()) {
-            (a == "--pcf" ? options.pcf : options.bench) = args[++i];
-        } else {
-            err << "quenview: unexpected argument \"" << a << "\"\n" << kUsage;
-            return std::nullopt;
-        }
-    }
-    return options;
-}
-
 nlohmann::json DriveJson(const DriveTable& table, std::size_t slot) {
     const DriveRecord& r = table.records[slot];
     return {
         {"letter", r.letter},
         {"portIndex", r.portIndex},
         {"infoFound", r.infoFound},
+        {"infoUnreadable", r.infoUnreadable},
         {"controllerCode", r.controllerCode},
         {"flashId", r.flashId},
-        {"VendorName", VendorText(r)},
-        {"ProductName", ProductText(r)},
-        {"serialNumber", SerialText(r)},
+        {"VendorName", DeviceTextUtf8(VendorText(r))},
+        {"ProductName", DeviceTextUtf8(ProductText(r))},
+        {"serialNumber", DeviceTextUtf8(SerialText(r))},
         {"mpVersion", r.mpVersion},
         {"year", r.year},
         {"month", r.month},
@@ -74,19 +50,17 @@ nlohmann::json DriveJson(const DriveTable& table, std::size_t slot) {
 
 }  // namespace
 
-int RunConsoleList(const std::vector<std::string>& args, platform::UsbMachine* machine, std::ostream& out,
+int RunConsoleList(const ViewerOptions& options, platform::UsbMachine* machine, std::ostream& out,
                    std::ostream& err, const BenchMachineOpener& openBench) {
-    const auto options = ParseOptions(args, err);
-    if (!options) {
-        return 2;
-    }
     std::unique_ptr<platform::UsbMachine> opened;
     if (machine == nullptr) {
+        std::string error;
         opened = OpenViewerMachine(
-            options->bench ? std::optional<std::filesystem::path>(*options->bench) : std::nullopt, openBench);
+            options.bench ? std::optional<std::filesystem::path>(*options.bench) : std::nullopt, openBench,
+            error);
         if (!opened) {
-            err << "quenview: this build has no simulated bench\n";
-            return 1;
+            err << "quenview: " << error << '\n';
+            return kExitFailed;
         }
         machine = opened.get();
     }
@@ -95,44 +69,61 @@ int RunConsoleList(const std::vector<std::string>& args, platform::UsbMachine* m
     table.RescanDrives();
 
     bool portConfig = false;
-    if (options->pcf) {
+    if (options.pcf) {
         // As loading the file in the port dialog and pressing OK: apply it to the tree as it is
         // now, collect the map with the ports' driver keys and tie the drives to them.
         usbtree::UsbTree tree = usbtree::BuildUsbTree(machine->Usb(), machine->Tree());
         usbtree::PortMap map{};
         usbtree::PortConfigState state;
         std::string error;
-        if (!usbtree::LoadPortConfig(*options->pcf, tree, map, state, error)) {
+        if (!usbtree::LoadPortConfig(*options.pcf, tree, map, state, error)) {
             err << "quenview: " << error << '\n';
-            return 1;
+            return kExitFailed;
         }
-        usbtree::CollectPortMap(tree, map);
+        if (state.enabled == 0) {
+            err << "quenview: " << *options.pcf
+                << " has no usable line; each line reads \"PortIndex:N MapPortIndex:M\" with N from 0 to "
+                   "15\n";
+            return kExitFailed;
+        }
+        if (options.save) {
+            const auto written = usbtree::SavePortConfig(*options.save, tree, map, state);
+            if (!written) {
+                err << "quenview: cannot write " << usbtree::PortConfigSavePath(*options.save).string()
+                    << "; check that its folder exists and is writable\n";
+                return kExitFailed;
+            }
+        } else {
+            usbtree::CollectPortMap(tree, map);
+        }
         usbtree::AssignPorts(table, map);
         portConfig = true;
     }
 
-    if (options->json) {
+    if (options.json) {
         nlohmann::json drives = nlohmann::json::array();
         for (std::size_t slot = 0; slot < table.driveCount; ++slot) {
             drives.push_back(DriveJson(table, slot));
         }
         out << drives.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-        return 0;
+        return kExitOk;
     }
     for (std::size_t slot = 0; slot < table.driveCount; ++slot) {
         if (const auto entry = ListEntry(table.records[slot], portConfig)) {
             out << *entry << '\n';
         }
     }
-    return 0;
+    return kExitOk;
 }
 
-int RunConsoleList(int argc, char** argv, const BenchMachineOpener& openBench) {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        args.emplace_back(argv[i]);
+int RunConsoleList(const std::vector<std::string>& args, platform::UsbMachine* machine, std::ostream& out,
+                   std::ostream& err, const BenchMachineOpener& openBench) {
+    int status = kExitOk;
+    const auto options = ParseCommandLine(args, out, err, status);
+    if (!options) {
+        return status;
     }
-    return RunConsoleList(args, nullptr, std::cout, std::cerr, openBench);
+    return RunConsoleList(*options, machine, out, err, openBench);
 }
 
 }  // namespace quenview

@@ -1,11 +1,15 @@
 // quenview: the drive information viewer. "--list" prints the drive table on the console
 // without a window; "--bench DIR" looks at a simulated bench instead of this machine.
 #include <QApplication>
+#include <clocale>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "quenview/command_line.h"
 #include "quenview/console_list.h"
 #include "quenview/discovery/open_machine.h"
 #include "quenview/ui/snapshot.h"
@@ -15,35 +19,6 @@
 #endif
 
 namespace {
-
-struct Options {
-    bool list = false;
-    std::optional<std::string> bench;
-    // Hidden: write a picture of one scene and end (scripts/screenshots).
-    std::optional<std::string> snapshotFile;
-    std::string snapshotScene = "drive";
-    bool valid = true;
-};
-
-Options ReadOptions(int argc, char** argv) {
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--list") == 0) {
-            options.list = true;
-        } else if (std::strcmp(argv[i], "--bench") == 0) {
-            if (i + 1 >= argc) {
-                options.valid = false;
-                break;
-            }
-            options.bench = argv[++i];
-        } else if (std::strcmp(argv[i], "--snapshot") == 0 && i + 1 < argc) {
-            options.snapshotFile = argv[++i];
-        } else if (std::strcmp(argv[i], "--scene") == 0 && i + 1 < argc) {
-            options.snapshotScene = argv[++i];
-        }
-    }
-    return options;
-}
 
 // The simulated bench's machine, when this build has the bench.
 quenview::BenchMachineOpener BenchOpener() {
@@ -57,37 +32,45 @@ quenview::BenchMachineOpener BenchOpener() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const Options options = ReadOptions(argc, argv);
-    if (!options.valid) {
-        std::fprintf(stderr, "quenview: --bench needs the bench directory\n");
-        return 2;
+    int status = quenview::kExitOk;
+    const auto options = quenview::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                                                    std::cout, std::cerr, status);
+    if (!options) {
+        return status;
     }
-    if (options.bench) {
-        qputenv("DRIVESIM_BENCH", QByteArray::fromStdString(*options.bench));
+#if defined(_WIN32)
+    // Texts stored on a real drive are read in the system's ANSI code page; a bench keeps the
+    // "C" locale, where each byte is its Latin-1 character.
+    const char* benchEnv = std::getenv("DRIVESIM_BENCH");
+    if (!options->bench && (benchEnv == nullptr || *benchEnv == '\0')) {
+        std::setlocale(LC_CTYPE, "");
     }
-    if (options.list) {
-        return quenview::RunConsoleList(argc, argv, BenchOpener());
+#endif
+    if (options->list) {
+        return quenview::RunConsoleList(*options, nullptr, std::cout, std::cerr, BenchOpener());
+    }
+
+    quenview::SnapshotRequest snapshot;
+    if (options->snapshotFile) {
+        snapshot.file = QString::fromStdString(*options->snapshotFile);
+        if (!quenview::ParseSnapshotScene(QString::fromStdString(options->snapshotScene), snapshot.scene)) {
+            std::fprintf(stderr, "quenview: unknown scene %s\n", options->snapshotScene.c_str());
+            return quenview::kExitUsage;
+        }
+    }
+    std::string error;
+    auto machine = quenview::OpenViewerMachine(
+        options->bench ? std::optional<std::filesystem::path>(*options->bench) : std::nullopt, BenchOpener(),
+        error);
+    if (!machine) {
+        std::fprintf(stderr, "quenview: %s\n", error.c_str());
+        return quenview::kExitFailed;
     }
 
     QApplication app(argc, argv);
-    std::optional<std::filesystem::path> bench;
-    if (const QByteArray dir = qgetenv("DRIVESIM_BENCH"); !dir.isEmpty()) {
-        bench = std::filesystem::path(dir.toStdString());
-    }
-    auto machine = quenview::OpenViewerMachine(bench, BenchOpener());
-    if (!machine) {
-        std::fprintf(stderr, "quenview: this build cannot open a simulated bench\n");
-        return 1;
-    }
     quenview::ViewerApp viewer(std::move(machine));
-    if (options.snapshotFile) {
-        quenview::SnapshotRequest request;
-        request.file = QString::fromStdString(*options.snapshotFile);
-        if (!quenview::ParseSnapshotScene(QString::fromStdString(options.snapshotScene), request.scene)) {
-            std::fprintf(stderr, "quenview: unknown scene %s\n", options.snapshotScene.c_str());
-            return 2;
-        }
-        quenview::ArmSnapshot(viewer, request);
+    if (options->snapshotFile) {
+        quenview::ArmSnapshot(viewer, snapshot);
     }
     return viewer.Run();
 }

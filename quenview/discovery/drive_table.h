@@ -15,6 +15,9 @@ inline constexpr std::uint8_t kNone = 0xFF;  // no port, no twin, no logical-uni
 struct DriveRecord {
     std::string letter;      // the drive letter ("E"), or the device name ("sdb") where disks have no letters
     bool infoFound = false;  // the information block was found and verified
+    // The block was found but could not be read again: listed as "(No CIS)", while its
+    // FlashTiming (from the search) is still what the controller gets back.
+    bool infoUnreadable = false;
     std::uint8_t portIndex = kNone;    // 0..15 of the mapped port that carries the drive
     bool extraLun = false;             // R740: an additional logical unit of its device
     std::uint8_t twinIndex = kNone;    // R740: slot whose settings this unit inherited

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "quenview/discovery/device_text.h"
+
 namespace quenview {
 
 namespace {
@@ -34,7 +36,7 @@ std::optional<std::string> ListEntry(const DriveRecord& record, bool portConfigE
     if (!record.infoFound) {
         return entry + "(No CIS)";
     }
-    return entry + VendorText(record) + " " + ProductText(record);
+    return entry + PrintableDeviceText(VendorText(record)) + " " + PrintableDeviceText(ProductText(record));
 }
 
 }  // namespace quenview

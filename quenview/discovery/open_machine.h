@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/usb_machine.h"
 
@@ -13,8 +14,10 @@ namespace quenview {
 // Opens the machine of a bench directory; empty in a build without a bench.
 using BenchMachineOpener = std::function<std::unique_ptr<platform::UsbMachine>(const std::filesystem::path&)>;
 
-// Null only when a bench is asked for and `openBench` is empty.
+// Null, with the reason in `error`, when the bench asked for is not a bench or `openBench` is
+// empty (a build without a bench).
 std::unique_ptr<platform::UsbMachine> OpenViewerMachine(const std::optional<std::filesystem::path>& bench,
-                                                        const BenchMachineOpener& openBench);
+                                                        const BenchMachineOpener& openBench,
+                                                        std::string& error);
 
 }  // namespace quenview

@@ -65,7 +65,12 @@ bool ReadInformation(DriveRecord& record, platform::Volume& volume) {
     WriteTimingRegister(volume, xdata::kSlowFlashTiming);
     record.infoFound = FindInfoBlock(record, volume);
     if (record.infoFound) {
-        DecodeInfoBlock(record, volume, record.infoAddress);
+        if (!DecodeInfoBlock(record, volume, record.infoAddress)) {
+            // Empty fields would pass for stored settings; the drive has none we could read.
+            record.infoFound = false;
+            record.infoUnreadable = true;
+            return true;
+        }
         DecodeProductionRecord(record, volume, record.infoAddress + 3);
     }
     return true;
@@ -89,6 +94,8 @@ bool FindInfoBlock(DriveRecord& record, platform::Volume& volume) {
         }
         if (InfoBlockChecksumsValid(sector.data())) {
             record.infoAddress = a;
+            // What the controller runs with, kept even if the block cannot be read again.
+            record.FlashTiming = sector[info::FlashTiming];
             return true;
         }
     }
@@ -119,7 +126,8 @@ void DecodeProductionRecord(DriveRecord& record, platform::Volume& volume, std::
 }
 
 void RestoreFlashTiming(DriveRecord& record, platform::Volume& volume) {
-    WriteTimingRegister(volume, record.infoFound ? record.FlashTiming : xdata::kDefaultFlashTiming);
+    const bool timingKnown = record.infoFound || record.infoUnreadable;
+    WriteTimingRegister(volume, timingKnown ? record.FlashTiming : xdata::kDefaultFlashTiming);
 }
 
 bool ReloadCodeWindow(DriveRecord& record, platform::Volume& volume) {

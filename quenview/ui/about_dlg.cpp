@@ -14,6 +14,8 @@ namespace quenview {
 AboutDlg::AboutDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("100"));
     setWindowTitle(QStringLiteral("About Quenview"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     GuardDialogKeys(this);
     auto* icon = new QLabel(this);
     icon->setPixmap(LoadIconResource(kIconApp).pixmap(32, 32));
@@ -29,6 +31,7 @@ AboutDlg::AboutDlg(QWidget* parent) : QDialog(parent) {
     row->addWidget(ok, 0, Qt::AlignTop);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
+    layout->setSizeConstraint(QLayout::SetFixedSize);  // as large as its contents, never resized
     setLayout(layout);
 }
 

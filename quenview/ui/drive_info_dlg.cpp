@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QMenu>
 
@@ -31,8 +32,10 @@ DriveInfoDlg::DriveInfoDlg(DriveTable& table, platform::UsbMachine& machine, Tim
     : SkinDialog(parent), table_(table), machine_(machine), timers_(timers) {
     setObjectName(QStringLiteral("102"));
     setWindowTitle(look::kMainCaption);
+    // A system menu and a minimize box only: the window is as large as its bitmap, no larger.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     QFont dialogFont(look::kFace);
     dialogFont.setPixelSize((look::kTemplatePoints * logicalDpiY() + 36) / 72);
     setFont(dialogFont);
@@ -109,6 +112,8 @@ SkinLabel* DriveInfoDlg::Label(int controlId) const {
 void DriveInfoDlg::OnInitDialog() {
     setWindowIcon(appIcon_);
     ApplySkin();
+    // Fixed size hints: the window manager offers no maximize and no resizing edge.
+    setFixedSize(size());
     portButton_->SetFaceStyle(&faceStyle_);
     LoadLocalizedTexts();
     tickCount_ = 0;
@@ -139,10 +144,27 @@ void DriveInfoDlg::LoadLocalizedTexts() {
     }
 }
 
+void DriveInfoDlg::ShowHiddenCount(int hidden) {
+    if (rescanTimer_->IsActive()) {
+        return;  // the status line says a rescan is coming
+    }
+    SkinLabel* status = Label(id::kStatusText);
+    if (hidden == 0) {
+        status->setText(QString());
+        return;
+    }
+    // Drives left out of the list should not look like drives that are not there.
+    status->SetLabelColor(look::kLabelGrey);
+    status->SetLabelBold(false);
+    status->SetLabelFont(look::kFace, look::kTemplatePoints);
+    status->setText(LoadString(kStrHiddenDrives).arg(hidden));
+}
+
 void DriveInfoDlg::FillDeviceList() {
     driveList_->clear();
     if (table_.driveCount == 0) {
         selected_ = kNone;
+        ShowHiddenCount(0);
         return;
     }
     const bool portsEnabled = portState_.enabled != 0;
@@ -150,12 +172,16 @@ void DriveInfoDlg::FillDeviceList() {
         usbtree::AssignPorts(table_, portMap_);
     }
     const int count = std::min<int>(table_.driveCount, static_cast<int>(kMaxDrives));
+    int hidden = 0;
     for (int slot = 0; slot < count; ++slot) {
         const auto entry = DriveListEntry(table_.records[static_cast<std::size_t>(slot)], portsEnabled);
         if (entry) {
             driveList_->addItem(*entry, slot);
+        } else {
+            ++hidden;
         }
     }
+    ShowHiddenCount(hidden);
     if (driveList_->count() == 0) {
         selected_ = kNone;
         return;
@@ -207,6 +233,7 @@ void DriveInfoDlg::ResetFields() {
         value->SetLabelBold(false);
         value->SetLabelFont(look::kFace, look::kTemplatePoints);
         value->setText(kNoValue);
+        value->setToolTip(QString());
         SkinLabel* caption = Label(id::kFieldCaptions[field]);
         caption->SetLabelColor(look::kCaptionGrey);
         caption->SetLabelFont(look::kFace, look::kCaptionPoints);
@@ -227,6 +254,14 @@ void DriveInfoDlg::SetValue(int controlId, const QString& text) {
     Label(controlId)->setText(text);
 }
 
+void DriveInfoDlg::ShowElided(int controlId, const QString& text) {
+    // A text wider than its field ends in "…" and is shown whole when the mouse rests on it.
+    SkinLabel* label = Label(controlId);
+    const QString shown = QFontMetrics(label->LabelFont()).elidedText(text, Qt::ElideRight, label->width());
+    label->setText(shown);
+    label->setToolTip(shown == text ? QString() : text);
+}
+
 void DriveInfoDlg::ShowDrive() {
     ++showDriveRuns_;
     ResetFields();
@@ -240,7 +275,6 @@ void DriveInfoDlg::ShowDrive() {
     }
     SetValue(id::kValueMpVersion, MpVersionText(record));
     SetValue(id::kValueDate, DateText(record));
-    SetValue(id::kValueSerial, SerialNumberText(record));
     SetValue(id::kValueController, ControllerText(record));
     SetValue(id::kValueFlashId, FlashIdText(record));
     SetValue(id::kValueCacheProgram, EnableText(record.CacheProgram));
@@ -254,6 +288,7 @@ void DriveInfoDlg::ShowDrive() {
         label->SetLabelBold(true);
         label->SetLabelFont(look::kFace, look::kHighlightPoints);
     }
+    ShowElided(id::kValueSerial, SerialNumberText(record));
     if (record.prescanOption < kPrescanRows) {
         Highlight(id::kPrescanTexts[record.prescanOption], id::kPrescanMarkers[record.prescanOption]);
     }
@@ -365,6 +400,16 @@ void DriveInfoDlg::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     menu.addAction(about, this, &DriveInfoDlg::ShowAboutBox);
     menu.exec(event->globalPos());
+}
+
+void DriveInfoDlg::changeEvent(QEvent* event) {
+    SkinDialog::changeEvent(event);
+    // Some window systems maximize a window whatever its size hints say; the bitmap would then
+    // float in a grey field, so the window goes back to its own size.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized)) {
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+        resize(minimumSize());
+    }
 }
 
 }  // namespace quenview

@@ -73,6 +73,7 @@ class DriveInfoDlg : public SkinDialog {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void OnInitDialog();
@@ -82,6 +83,8 @@ class DriveInfoDlg : public SkinDialog {
     void ResetFields();
     void Highlight(int textId, int markerId);
     void SetValue(int controlId, const QString& text);
+    void ShowElided(int controlId, const QString& text);
+    void ShowHiddenCount(int hidden);
     void PollDeviceEvents();
     void RunPortDialog();
 

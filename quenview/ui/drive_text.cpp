@@ -2,14 +2,15 @@
 
 #include <array>
 
+#include "quenview/discovery/device_text.h"
 #include "quenview/discovery/list_entry.h"
+#include "quenview/ui/string_table.h"
 
 namespace quenview {
 namespace {
 
-// R/W cycle texts by code; codes past the table show the unknown form.
+// R/W cycle texts by code; codes past the table show the string table's unknown form.
 const std::array<const char*, 6> kRwCycleTexts{"Default", "30 ns", "50 ns", "66 ns", "83 ns", "25 ns"};
-const char* const kRwCycleUnknown = "Unknown (%1)";
 
 QString Hex(unsigned value, bool upper = false) {
     QString text = QString::number(value, 16);
@@ -19,7 +20,7 @@ QString Hex(unsigned value, bool upper = false) {
 }  // namespace
 
 QString DeviceText(const std::string& bytes) {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return QString::fromStdString(PrintableDeviceText(bytes));
 }
 
 std::optional<QString> DriveListEntry(const DriveRecord& record, bool portConfigEnabled) {
@@ -27,7 +28,7 @@ std::optional<QString> DriveListEntry(const DriveRecord& record, bool portConfig
     if (!entry) {
         return std::nullopt;
     }
-    return DeviceText(*entry);
+    return QString::fromStdString(*entry);  // UTF-8, the device's texts already converted
 }
 
 QString MpVersionText(const DriveRecord& record) {
@@ -68,7 +69,7 @@ QString RwCycleText(std::uint8_t code) {
     if (code < kRwCycleTexts.size()) {
         return QLatin1String(kRwCycleTexts[code]);
     }
-    return QString::fromLatin1(kRwCycleUnknown).arg(static_cast<int>(code));
+    return LoadString(kStrUnknownCode).arg(static_cast<int>(code));
 }
 
 QString StressText(const DriveRecord& record) {

@@ -9,7 +9,7 @@
 
 namespace quenview {
 
-// Bytes from the device as text: each byte one character, so that no byte is lost or merged.
+// Bytes from the device as one printable line (the conversion of every output, device_text.h).
 QString DeviceText(const std::string& bytes);
 
 // The drive list entry of a record (the core's entry text); nothing when the port configuration

@@ -49,11 +49,21 @@ void SelectFirst(DriveInfoDlg& dialog, bool withSettings) {
     }
 }
 
-void CheckFirstHub(USBViewDlg& port) {
+// Clicks the box of the last hub below the first root hub (the root hub itself when it has no
+// hub below it), so that the ports walked before it stay as they are.
+void CheckLastHub(USBViewDlg& port) {
     QTreeWidget* tree = port.TreeWidget();
-    if (tree->topLevelItemCount() > 0 && tree->topLevelItem(0)->childCount() > 0) {
-        port.OnTreeClick(tree->topLevelItem(0)->child(0), false);
+    if (tree->topLevelItemCount() == 0 || tree->topLevelItem(0)->childCount() == 0) {
+        return;
     }
+    QTreeWidgetItem* hub = tree->topLevelItem(0)->child(0);
+    for (int i = hub->childCount() - 1; i >= 0; --i) {
+        if (hub->child(i)->childCount() > 0) {
+            hub = hub->child(i);
+            break;
+        }
+    }
+    port.OnTreeClick(hub, true);
 }
 
 }  // namespace
@@ -91,7 +101,7 @@ void ArmSnapshot(ViewerApp& app, const SnapshotRequest& request) {
                 case SnapshotScene::PortDialog:
                     dialog.SetPortDialogHook([request](USBViewDlg& port) {
                         QTimer::singleShot(kSettleMs, &port, [request, &port] {
-                            CheckFirstHub(port);
+                            CheckLastHub(port);
                             QTimer::singleShot(kSettleMs, &port, [request, &port] {
                                 WritePicture(port, request.file);
                                 port.OnPortOk();

@@ -11,7 +11,7 @@ enum class SnapshotScene {
     SelectedDrive,  // the first drive with stored settings selected
     NoCis,          // the first drive without an information block selected
     RescanWait,     // right after a device arrival
-    PortDialog,     // the port dialog with the first hub's ports checked
+    PortDialog,     // the port dialog with the last hub's ports checked
 };
 
 struct SnapshotRequest {

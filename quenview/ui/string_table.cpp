@@ -40,6 +40,9 @@ const StringEntry kStrings[] = {
     {122, QT_TRANSLATE_NOOP("StringTable", "R/W Cycle")},
     {123, QT_TRANSLATE_NOOP("StringTable", "Stress %")},
     {124, QT_TRANSLATE_NOOP("StringTable", "ECC bit")},
+    // Texts of our own, beyond the original table.
+    {kStrUnknownCode, QT_TRANSLATE_NOOP("StringTable", "Unknown (%1)")},
+    {kStrHiddenDrives, QT_TRANSLATE_NOOP("StringTable", "Not on a mapped port, not listed: %1")},
 };
 
 // A loaded text is cut to the 260-character buffer it was loaded into (259 and a terminator).

@@ -1,11 +1,15 @@
 #pragma once
-// The localized string table (numbers 101-124): English source texts, translated at run time
+// The localized string table (numbers 101-126): English source texts, translated at run time
 // into the user's language (Traditional or Simplified Chinese) from the compiled translations.
 #include <QString>
 
 namespace quenview {
 
 inline constexpr int kStrAboutMenu = 101;
+// "Unknown (%1)": a code that has no text of its own.
+inline constexpr int kStrUnknownCode = 125;
+// The status line's count of drives left out because they sit on no mapped port.
+inline constexpr int kStrHiddenDrives = 126;
 
 // The text of string `id` in the installed language; empty for an unknown number.
 QString LoadString(int id);

@@ -17,6 +17,11 @@ constexpr char kLineEnd[] = "\r\n";
 constexpr char kExtension[] = ".pcf";
 constexpr char kOpenErrorPattern[] = "Can't open  %s ";
 
+// One map needs 16 short lines; longer lines and larger files are not port configurations, and
+// reading them whole (/dev/zero, a pipe without line ends) would take memory without end.
+constexpr std::size_t kMaxLineBytes = 4096;
+constexpr std::size_t kMaxFileBytes = 1024 * 1024;
+
 bool Is(const TreeItem& item, ItemKind kind) {
     return item.record && item.record->kind == kind;
 }
@@ -111,6 +116,29 @@ void ApplyPortMap(UsbTree& tree, const PortMap& map) {
     });
 }
 
+void RefreshDriverKeys(UsbTree& tree, PortMap& map) {
+    for (PortMapEntry& entry : map) {
+        entry.driverKey.clear();
+    }
+    // The entries are matched to the items in the same way as ApplyPortMap checks them.
+    std::size_t handled = 0;
+    std::uint8_t ordinal = 0;
+    ForEachPostOrder(tree.topLevel, [&](TreeItem& item) {
+        ++ordinal;
+        if (handled == kPortMapSize) {
+            return;
+        }
+        PortMapEntry& entry = map[handled];
+        if (entry.used == 0 || entry.MapPortIndex != ordinal) {
+            return;
+        }
+        if (IsPort(item)) {
+            entry.driverKey = item.record->driverKeyName.value_or(std::string());
+        }
+        ++handled;
+    });
+}
+
 void CollectPortMap(UsbTree& tree, PortMap& map, std::ostream* pcf) {
     for (PortMapEntry& entry : map) {
         entry.driverKey.clear();
@@ -139,12 +167,21 @@ void CollectPortMap(UsbTree& tree, PortMap& map, std::ostream* pcf) {
         entry.driverKey = item.record->driverKeyName.value_or(std::string());
         ++handled;
     });
+    // Entries past the collected ports hold nothing any more: an old entry left in use would
+    // still count as a mapped port after all its ports were unchecked.
+    for (std::size_t i = handled; i < kPortMapSize; ++i) {
+        map[i].used = 0;
+    }
 }
 
 void ToggleItem(UsbTree& tree, TreeItem& item, PortMap& map) {
-    SetSubtree(item, !item.checked);
+    const bool newState = !item.checked;
+    SetSubtree(item, newState);
     CollectPortMap(tree, map);
     ApplyPortMap(tree, map);
+    // The clicked box shows what the click made of it, not the state derived from the ports
+    // walked before it; otherwise a hub after an unchecked port could never be unchecked again.
+    item.checked = newState;
 }
 
 void ConfirmPortDialog(PortConfigState& state, bool enableChecked) {
@@ -184,13 +221,44 @@ std::string PortConfigLine(const PortMapEntry& entry) {
     return std::string(line.data()) + kLineEnd;
 }
 
+bool ReadBoundedLine(std::istream& in, std::string& line, std::size_t& budget) {
+    line.clear();
+    std::streambuf* buffer = in.rdbuf();
+    if (buffer == nullptr || budget == 0) {
+        return false;
+    }
+    bool tooLong = false;
+    bool any = false;
+    while (budget > 0) {
+        const int c = buffer->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            break;
+        }
+        --budget;
+        any = true;
+        if (c == '\n') {
+            break;
+        }
+        if (line.size() < kMaxLineBytes) {
+            line.push_back(static_cast<char>(c));
+        } else {
+            tooLong = true;
+        }
+    }
+    if (tooLong) {
+        line.clear();  // skipped: whatever it holds is not one of our lines
+    }
+    return any;
+}
+
 void ReadPortConfig(std::istream& in, PortMap& map, PortConfigState& state) {
     for (PortMapEntry& entry : map) {
         entry.used = 0;
     }
     state.enabled = 0;
     std::string line;
-    while (std::getline(in, line)) {
+    std::size_t budget = kMaxFileBytes;
+    while (ReadBoundedLine(in, line, budget)) {
         if (line.find(kLineMarker) == std::string::npos) {
             continue;
         }
@@ -228,6 +296,9 @@ bool LoadPortConfig(const std::filesystem::path& file, UsbTree& tree, PortMap& m
         return false;
     }
     ReadPortConfig(in, map, state);
+    // The keys of an earlier collection belong to other entries now; a drive must never be
+    // labelled with a port number it does not sit on, even when no collection follows.
+    RefreshDriverKeys(tree, map);
     if (state.enabled != 0) {
         ApplyPortMap(tree, map);
     }

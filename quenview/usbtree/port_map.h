@@ -38,12 +38,17 @@ void ClearChecks(UsbTree& tree);
 // controllers all of whose ports visited so far were checked.
 void ApplyPortMap(UsbTree& tree, const PortMap& map);
 
-// Rebuilds the map from the checked ports in walk order (at most 16). When `pcf` is given, each
-// mapped entry's line is written to it.
+// Gives every used entry the driver key of the port now at its ordinal (as ApplyPortMap reaches
+// it); entries that reach no port get an empty key.
+void RefreshDriverKeys(UsbTree& tree, PortMap& map);
+
+// Rebuilds the map from the checked ports in walk order (at most 16); the entries after them are
+// no longer used. When `pcf` is given, each mapped entry's line is written to it.
 void CollectPortMap(UsbTree& tree, PortMap& map, std::ostream* pcf = nullptr);
 
 // A click on an item's label or check box: the item and all its descendants take the opposite
-// of the item's current state, then the map is collected and applied again.
+// of the item's current state, then the map is collected and applied again. The clicked item
+// keeps its new state, so a second click always undoes the first.
 void ToggleItem(UsbTree& tree, TreeItem& item, PortMap& map);
 
 // The port dialog's closing: OK (or its own timer) confirms the "Enable Port Config" box;
@@ -58,8 +63,12 @@ void AssignPorts(DriveTable& table, const PortMap& map);
 // The ".pcf" lines: "PortIndex:%d MapPortIndex:%d" ended by CR LF.
 std::string PortConfigLine(const PortMapEntry& entry);
 
-// Reads a port configuration: clears every used flag and `enabled`, then each line that contains
-// "PortIndex:" and starts with the pattern sets its entry (port index 0..15 only) and `enabled`.
+// Reads the next line (without its line feed) into `line`, taking at most `budget` bytes of the
+// stream in all; false when nothing is left. A line longer than 4 KiB comes back empty.
+bool ReadBoundedLine(std::istream& in, std::string& line, std::size_t& budget);
+
+// Reads a port configuration (at most 1 MiB of it): clears every used flag and `enabled`, then each line that
+// contains "PortIndex:" and starts with the pattern sets its entry (port index 0..15 only) and `enabled`.
 void ReadPortConfig(std::istream& in, PortMap& map, PortConfigState& state);
 
 // The save path of a chosen file name: cut at the first "." after the last path separator,
@@ -67,7 +76,8 @@ void ReadPortConfig(std::istream& in, PortMap& map, PortConfigState& state);
 std::filesystem::path PortConfigSavePath(const std::string& chosen);
 
 // Loads a file as the Load button does; false with the message-box text in `error` when the
-// file cannot be opened for reading and writing. Applies the map to `tree` when it got enabled.
+// file cannot be opened for reading and writing. Takes the entries' driver keys from the tree as
+// it is now and applies the map to `tree` when it got enabled.
 bool LoadPortConfig(const std::filesystem::path& file, UsbTree& tree, PortMap& map, PortConfigState& state,
                     std::string& error);
 // Saves as the Save button does: collects the map and writes it to the save path of `chosen`.

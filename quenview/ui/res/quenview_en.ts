@@ -99,5 +99,13 @@
         <source>ECC bit</source>
         <translation>ECC bit</translation>
     </message>
+    <message>
+        <source>Unknown (%1)</source>
+        <translation>Unknown (%1)</translation>
+    </message>
+    <message>
+        <source>Not on a mapped port, not listed: %1</source>
+        <translation>Not on a mapped port, not listed: %1</translation>
+    </message>
 </context>
 </TS>

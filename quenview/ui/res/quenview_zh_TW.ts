@@ -99,5 +99,13 @@
         <source>ECC bit</source>
         <translation>ECC bit 數</translation>
     </message>
+    <message>
+        <source>Unknown (%1)</source>
+        <translation>未知 (%1)</translation>
+    </message>
+    <message>
+        <source>Not on a mapped port, not listed: %1</source>
+        <translation>不在已選連接埠上，未列出: %1</translation>
+    </message>
 </context>
 </TS>

@@ -1,6 +1,7 @@
 // quenview --list: the entry lines, the JSON form and a port configuration.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -72,11 +73,79 @@ TEST_F(ConsoleList, PortConfigurationLabelsAndFiltersDrives) {
     std::filesystem::remove(file);
 }
 
-TEST_F(ConsoleList, BadArgumentsAndMissingFiles) {
-    EXPECT_EQ(Run({"--list", "--pcf"}), 2);
-    EXPECT_EQ(Run({"--list", "--frob"}), 2);
-    EXPECT_EQ(Run({"--list", "--pcf", "/nonexistent/x.pcf"}), 1);
-    EXPECT_NE(err.str().find("Can't open  /nonexistent/x.pcf "), std::string::npos);
+// Every way the command line can go wrong: the usage text for a bad command line, one line
+// saying what to do for a failure, and a status that a script can test.
+TEST_F(ConsoleList, MessagesAndExitCodes) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("qview_cli_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(dir);
+    const std::string good = (dir / "good.pcf").string();
+    const std::string useless = (dir / "useless.pcf").string();
+    std::ofstream(good) << "PortIndex:0 MapPortIndex:2\r\n";
+    std::ofstream(useless) << "# no map here\r\nPortIndex:16 MapPortIndex:2\r\n";
+    struct Case {
+        std::vector<std::string> args;
+        bool ownMachine;  // let the command line choose the machine
+        int status;
+        const char* out;  // expected in standard output ("" for nothing at all)
+        const char* err;  // expected in standard error ("" for nothing at all)
+        bool oneLine;     // the error is exactly one line
+    };
+    const Case cases[] = {
+        {{"--help"}, false, 0, "Usage: quenview", "", false},
+        {{"--list", "--help"}, false, 0, "--pcf FILE", "", false},
+        {{"--frob"}, false, 2, "", "--frob", false},
+        {{"--list", "extra"}, false, 2, "", "Usage: quenview", false},
+        {{"--list", "--pcf"}, false, 2, "", "--pcf", false},
+        {{"--json"}, false, 2, "", "--list", false},
+        {{"--list", "--save", good}, false, 2, "", "--pcf", false},
+        {{"--list", "--bench", (dir / "nobench").string()}, true, 1, "", "is not a simulated bench", true},
+        {{"--list", "--bench", dir.string()}, true, 1, "", "drivesim init", true},  // a folder, but no bench
+        {{"--list", "--pcf", "/nonexistent/x.pcf"}, false, 1, "", "Can't open  /nonexistent/x.pcf ", true},
+        {{"--list", "--pcf", useless}, false, 1, "", "has no usable line", true},
+        {{"--list", "--pcf", good, "--save", "/nonexistent/dir/x.txt"},
+         false,
+         1,
+         "",
+         "cannot write /nonexistent/dir/x.pcf; check that its folder exists",
+         true},
+        {{"--list", "--pcf", good, "--save", (dir / "out.a.txt").string()},
+         false,
+         0,
+         "[F], port 1, (No CIS)",
+         "",
+         false},
+    };
+    for (const Case& c : cases) {
+        out.str("");
+        err.str("");
+        std::string line;
+        for (const auto& a : c.args) {
+            line += a + " ";
+        }
+        // A bench-capable build: the folder is judged before the opener is asked.
+        const quenview::BenchMachineOpener neverOpened = [](const std::filesystem::path&) {
+            ADD_FAILURE() << "a folder that is no bench was opened";
+            return std::unique_ptr<platform::UsbMachine>();
+        };
+        const int status =
+            quenview::RunConsoleList(c.args, c.ownMachine ? nullptr : &bench.machine, out, err, neverOpened);
+        EXPECT_EQ(status, c.status) << line;
+        for (const auto& [stream, expected] : {std::pair{&out, c.out}, std::pair{&err, c.err}}) {
+            if (*expected == '\0') {
+                EXPECT_EQ(stream->str(), "") << line;
+            } else {
+                EXPECT_NE(stream->str().find(expected), std::string::npos) << line << "\n" << stream->str();
+            }
+        }
+        if (c.oneLine) {
+            const std::string text = err.str();
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << line;
+        }
+    }
+    std::ifstream saved(dir / "out.pcf", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "PortIndex:0 MapPortIndex:2\r\n");
+    std::filesystem::remove_all(dir);
 }
 
 // The fixture's machine, lent to the list as a bench the program opened.
@@ -93,20 +162,30 @@ class LentMachine : public platform::UsbMachine {
 };
 
 TEST_F(ConsoleList, ABenchIsOpenedByTheProgramsOpenerOrRefused) {
+    const auto benchDir =
+        std::filesystem::temp_directory_path() /
+        ("qview_opener_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(benchDir);
+    std::ofstream(benchDir / "drives.json") << "{}";
     std::vector<std::filesystem::path> asked;
     const quenview::BenchMachineOpener opener = [&](const std::filesystem::path& dir) {
         asked.push_back(dir);
         return std::make_unique<LentMachine>(bench.machine);
     };
-    EXPECT_EQ(quenview::RunConsoleList({"--list", "--bench", "/benches/one"}, nullptr, out, err, opener), 0);
-    EXPECT_EQ(asked, std::vector<std::filesystem::path>{"/benches/one"});
+    EXPECT_EQ(quenview::RunConsoleList(std::vector<std::string>{"--list", "--bench", benchDir.string()},
+                                       nullptr, out, err, opener),
+              0);
+    EXPECT_EQ(asked, std::vector<std::filesystem::path>{benchDir});
     EXPECT_EQ(out.str(), "[E], VEND     FLASH DISK      \n[F], (No CIS)\n");
 
     // A build without the bench has no opener to give.
     out.str("");
-    EXPECT_EQ(quenview::RunConsoleList({"--list", "--bench", "/benches/one"}, nullptr, out, err), 1);
+    EXPECT_EQ(quenview::RunConsoleList(std::vector<std::string>{"--list", "--bench", benchDir.string()},
+                                       nullptr, out, err),
+              1);
     EXPECT_EQ(err.str(), "quenview: this build has no simulated bench\n");
     EXPECT_EQ(out.str(), "");
+    std::filesystem::remove_all(benchDir);
 }
 
 }  // namespace

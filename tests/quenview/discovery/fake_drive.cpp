@@ -29,6 +29,10 @@ testsupport::Reply FakeDrive::Respond(const testsupport::SentRequest& r) {
         case 0xF8: {
             const std::uint32_t address = devcmd::Be32(&cdb[2]);
             const std::uint32_t count = devcmd::Be16(&cdb[7]);
+            if (++sectorReadCount[address] > 1 && failRereadOf.count(address) != 0) {
+                reply.scsiStatus = 2;
+                break;
+            }
             for (std::uint32_t i = 0; i < count; ++i) {
                 const auto it = sectors.find(address + i);
                 if (it == sectors.end()) {

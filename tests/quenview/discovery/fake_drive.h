@@ -26,6 +26,8 @@ struct FakeDrive {
     std::uint8_t statusFD02 = 0;
     bool failFlashParams = false;
     bool failFirstTimingWrite = false;
+    std::set<std::uint32_t> failRereadOf;  // sectors whose reads after the first one fail
+    std::map<std::uint32_t, int> sectorReadCount;
 
     std::vector<testsupport::SentRequest> log;
     std::vector<std::pair<std::uint16_t, std::uint8_t>> xdataWrites;  // address, CDB value byte

@@ -160,6 +160,25 @@ TEST_F(SettingsRead, TimingRegisterIsSlowedAndRestored) {
     EXPECT_EQ(timing, (std::vector<std::uint8_t>{0x88, 0x37})) << "the failed first write was sent again";
 }
 
+TEST_F(SettingsRead, BlockThatCannotBeReadAgainIsNoCisAndKeepsItsTiming) {
+    PlaceInfo(4, qtest::MakeInfoBlock("V", "P", "SN", 0x37, 0, 0));
+    drive.sectors[7] = qtest::MakeProductionRecord(24, 5, 17, {1, 2, 3, 4}, {3, 24, 2, 5, 80, 1});
+    drive.failRereadOf = {4};
+    ASSERT_EQ(table.RescanDrives(), 1);
+    const quenview::DriveRecord& r = table.records[0];
+    EXPECT_FALSE(r.infoFound) << "listed as (No CIS), not with empty fields";
+    EXPECT_TRUE(r.infoUnreadable);
+    EXPECT_EQ(r.year, 0) << "no production record of an unread block";
+    std::vector<std::uint8_t> timing;
+    for (const auto& [address, value] : drive.xdataWrites) {
+        if (address == 0x004C) {
+            timing.push_back(value);
+        }
+    }
+    EXPECT_EQ(timing, (std::vector<std::uint8_t>{0x88, 0x37}))
+        << "the block's own timing, read at the search";
+}
+
 TEST_F(SettingsRead, DriveWithoutBlockIsListedAndGetsDefaultTiming) {
     ASSERT_EQ(table.RescanDrives(), 1);
     EXPECT_FALSE(table.records[0].infoFound);

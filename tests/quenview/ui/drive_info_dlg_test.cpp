@@ -2,8 +2,10 @@
 // after device changes, and Enter and Escape.
 #include <gtest/gtest.h>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 
+#include "quenview/ui/about_dlg.h"
 #include "quenview/ui/control_ids.h"
 #include "quenview/ui/skin_button.h"
 #include "tests/quenview/ui/viewer_bench.h"
@@ -215,6 +217,60 @@ TEST_F(RescanTest, PlatformEventsArePolled) {
     bench.timers.AdvanceMs(100);
     EXPECT_TRUE(Waiting());
     EXPECT_EQ(bench.dialog->RescanTimer().PeriodMs(), 200);
+}
+
+// A serial number wider than its field ends in "…" and is shown whole in the tooltip.
+TEST_F(MainDialogTest, LongSerialNumberIsElidedWithATooltip) {
+    const struct {
+        std::string serial;
+        bool elided;
+    } cases[] = {{"SN42", false}, {std::string(30, 'W'), true}, {"0123456789ABCDEF0123456789ABCD", true}};
+    for (const auto& c : cases) {
+        ViewerBench local;
+        local.AddDrive("E").sectors[0] = MakeInfoBlock("VENDOR", "FLASH DISK", c.serial, 0x44, 0x11, 0x20);
+        auto& dialog = local.Open();
+        SkinLabel* label = dialog.Label(id::kValueSerial);
+        const QString shown = label->text();
+        if (c.elided) {
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << c.serial;
+            EXPECT_EQ(label->toolTip().toStdString(), c.serial);
+            EXPECT_LE(QFontMetrics(label->LabelFont()).horizontalAdvance(shown), label->width()) << c.serial;
+        } else {
+            EXPECT_EQ(shown.toStdString(), c.serial);
+            EXPECT_TRUE(label->toolTip().isEmpty()) << c.serial;
+        }
+    }
+}
+
+// The dialog is as large as its bitmap: no maximize box, and no resize or maximize changes it.
+TEST_F(MainDialogTest, WindowSizeCannotChange) {
+    bench.AddDrive("E");
+    auto& dialog = bench.Open();
+    const QSize bitmap(708, 471);
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(dialog.minimumSize(), bitmap);
+    EXPECT_EQ(dialog.maximumSize(), bitmap);
+    dialog.show();
+    dialog.resize(1000, 700);
+    EXPECT_EQ(dialog.size(), bitmap);
+    dialog.showMaximized();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.size(), bitmap);
+    dialog.showNormal();
+    dialog.ShowDrive();  // applying the skin again keeps the size
+    EXPECT_EQ(dialog.size(), bitmap);
+    dialog.hide();
+
+    quenview::AboutDlg about(&dialog);
+    about.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(about.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(about.minimumSize(), about.maximumSize());
+    const QSize aboutSize = about.size();
+    about.resize(aboutSize + QSize(200, 200));
+    EXPECT_EQ(about.size(), aboutSize);
+    about.hide();
 }
 
 TEST_F(MainDialogTest, EnterAndEscapeNeverCloseTheDialog) {

@@ -58,6 +58,29 @@ TEST(DriveListEntry, NamesEndAtAZeroByteOrTheirWidth) {
     EXPECT_EQ(DriveListEntry(r, false)->size(), QStringLiteral("[E], xB 0123456789ABCDEF").size());
 }
 
+// The window converts the device's bytes as the listings do: one character per byte, and
+// control characters shown as "?" so that an entry or a field is always one line.
+TEST(DeviceTextInTheWindow, GbkBytesAndControlCharacters) {
+    struct Case {
+        const char* vendor;
+        const char* serial;
+        const char* entry;
+        const char* serialText;
+    };
+    const Case cases[] = {
+        {"\xB2\xE2\xCA\xD4", "\xB2\xE2", "[E], \u00B2\u00E2\u00CA\u00D4 FLASH DISK      ", "\u00B2\u00E2"},
+        {"A\nB", "S\r\nN", "[E], A?B FLASH DISK      ", "S??N"},
+        {"\x1B[2J", "\x7F\x9B", "[E], ?[2J FLASH DISK      ", "??"},
+    };
+    for (const Case& c : cases) {
+        DriveRecord r = Drive("E", true, kNone);
+        Put(r.VendorName, c.vendor);
+        Put(r.serialNumber, c.serial);
+        EXPECT_EQ(DriveListEntry(r, false), QString::fromUtf8(c.entry)) << c.entry;
+        EXPECT_EQ(SerialNumberText(r), QString::fromUtf8(c.serialText)) << c.serialText;
+    }
+}
+
 TEST(FieldFormats, VersionDateAndIdentifiers) {
     DriveRecord r;
     r.mpVersion = {0x01, 0x65, 0x13, 0x11};

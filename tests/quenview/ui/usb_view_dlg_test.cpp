@@ -5,8 +5,11 @@
 #include <QComboBox>
 #include <QFile>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <sstream>
 
+#include "quenview/console_list.h"
 #include "quenview/ui/control_ids.h"
 #include "tests/quenview/ui/viewer_bench.h"
 
@@ -73,6 +76,60 @@ TEST_F(PortDialogTest, CheckingAHubChecksItsPortsAndMapsThemInOrder) {
     EXPECT_EQ(bench.dialog->PortState().confirmedEnabled, 1);
 }
 
+// A left click at a point of the tree's viewport, as the mouse delivers it.
+void ClickAt(quenview::PortTreeWidget& tree, QPoint pos) {
+    QWidget* viewport = tree.viewport();
+    const QPointF global = viewport->mapToGlobal(QPointF(pos));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(pos), global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(pos), global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QApplication::sendEvent(viewport, &release);
+}
+
+// The first point of the item's row that lies on the wanted part (check box or label).
+QPoint PointOn(quenview::PortTreeWidget& tree, QTreeWidgetItem* item,
+               quenview::PortTreeWidget::HitPart part) {
+    const QRect row = tree.visualItemRect(item);
+    for (int x = row.left(); x < row.right(); ++x) {
+        const QPoint p(x, row.center().y());
+        if (tree.HitTest(item, p) == part) {
+            return p;
+        }
+    }
+    ADD_FAILURE() << "no such part on the row";
+    return row.center();
+}
+
+// On a 20-port hub only 16 ports are mapped, so the hub is never derived as checked: the box
+// must still follow the clicks, by the mouse on the box or on the label.
+TEST(PortDialogMouse, HubClicksToggleTheWholeGroup) {
+    using Part = quenview::PortTreeWidget::HitPart;
+    for (const Part part : {Part::CheckBox, Part::Label}) {
+        ViewerBench bench;
+        bench.machine().hubs["ROOT_HUB1"].ports.resize(20);
+        bench.Open();
+        std::vector<std::pair<bool, int>> seen;  // hub checked, ports checked, after each click
+        bench.WithPortDialog([&](USBViewDlg& port) {
+            QTreeWidgetItem* hub = ItemAt(port, {0, 0});
+            for (int click = 0; click < 3; ++click) {
+                ClickAt(*port.TreeWidget(), PointOn(*port.TreeWidget(), hub, part));
+                int ports = 0;
+                for (int i = 0; i < hub->childCount(); ++i) {
+                    ports += hub->child(i)->checkState(0) == Qt::Checked ? 1 : 0;
+                }
+                seen.emplace_back(hub->checkState(0) == Qt::Checked, ports);
+            }
+            port.OnPortOk();
+        });
+        bench.dialog->OpenPortDialog();
+        const std::vector<std::pair<bool, int>> expected{{true, 16}, {false, 0}, {true, 16}};
+        EXPECT_EQ(seen, expected) << (part == Part::CheckBox ? "check box" : "label");
+        EXPECT_EQ(bench.dialog->PortMap()[15].MapPortIndex, 16);
+    }
+}
+
 TEST_F(PortDialogTest, DrivesOnUnmappedPortsAreNotListed) {
     bench.WithPortDialog([&](USBViewDlg& port) {
         port.OnTreeClick(Port(port, 3), false);
@@ -80,6 +137,7 @@ TEST_F(PortDialogTest, DrivesOnUnmappedPortsAreNotListed) {
     });
     bench.dialog->OpenPortDialog();
     EXPECT_EQ(bench.Entries(), QStringList({"[F], port 1, (No CIS)"}));
+    EXPECT_EQ(bench.Text(quenview::id::kStatusText), QStringLiteral("Not on a mapped port, not listed: 1"));
     // Slot 0 (E) is not listed, so the first listed drive is the one shown.
     EXPECT_EQ(bench.dialog->Selected(), 1);
     EXPECT_EQ(bench.dialog->DriveList()->currentIndex(), 0);
@@ -95,6 +153,7 @@ TEST_F(PortDialogTest, UncheckingEnableAndOkListsWithoutPorts) {
     bench.dialog->OpenPortDialog();
     EXPECT_EQ(bench.dialog->PortState().enabled, 0);
     EXPECT_EQ(bench.Entries(), QStringList({"[E], VENDOR   FLASH DISK      ", "[F], (No CIS)"}));
+    EXPECT_EQ(bench.Text(quenview::id::kStatusText), QString()) << "nothing hidden";
     EXPECT_EQ(bench.dialog->PortMap()[0].used, 1);  // the map stays for the next time
 }
 
@@ -148,6 +207,55 @@ TEST_F(PortDialogTest, SaveAndLoadRoundTrip) {
     bench.dialog->OpenPortDialog();
     EXPECT_EQ(bench.Entries(),
               QStringList({"[E], port 1, VENDOR   FLASH DISK      ", "[F], port 2, (No CIS)"}));
+}
+
+// Loading a file and leaving the dialog by OK or by the close box labels the drives as the
+// console list labels them with the same file: never with the port number of another entry.
+TEST_F(PortDialogTest, LoadedFileLabelsDrivesAsTheConsoleListDoes) {
+    struct Case {
+        const char* text;
+        QStringList entries;
+    };
+    const Case cases[] = {
+        {"PortIndex:0 MapPortIndex:4\r\n", {"[F], port 1, (No CIS)"}},
+        {"PortIndex:0 MapPortIndex:4\r\nPortIndex:1 MapPortIndex:2\r\n", {"[F], port 1, (No CIS)"}},
+        {"PortIndex:0 MapPortIndex:2\r\nPortIndex:1 MapPortIndex:4\r\n",
+         {"[E], port 1, VENDOR   FLASH DISK      ", "[F], port 2, (No CIS)"}},
+        {"PortIndex:1 MapPortIndex:2\r\n", {}},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("ports.pcf"));
+    bench.dialog->SetPortFileChooser([&](QWidget*, bool) { return file; });
+    for (const Case& c : cases) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.text);
+        out.close();
+        std::ostringstream console, errors;
+        ASSERT_EQ(quenview::RunConsoleList(std::vector<std::string>{"--list", "--pcf", file.toStdString()},
+                                           &bench.machine(), console, errors),
+                  0);
+        const QString consoleEntries = QString::fromStdString(console.str()).trimmed().replace('\n', '|');
+        EXPECT_EQ(consoleEntries.toStdString(), c.entries.join('|').toStdString()) << c.text;
+        for (const bool ok : {false, true}) {
+            // An earlier OK mapped ports 2 and 4 (E as port 1, F as port 2).
+            bench.WithPortDialog([&](USBViewDlg& port) {
+                port.OnTreeClick(RootHub(port), false);
+                port.OnTreeClick(Port(port, 0), false);
+                port.OnTreeClick(Port(port, 2), false);
+                port.OnPortOk();
+            });
+            bench.dialog->OpenPortDialog();
+            bench.WithPortDialog([&](USBViewDlg& port) {
+                port.LoadPortConfig();
+                ok ? port.OnPortOk() : port.reject();
+            });
+            bench.dialog->OpenPortDialog();
+            EXPECT_EQ(bench.Entries().join('|').toStdString(), c.entries.join('|').toStdString())
+                << c.text << (ok ? " OK" : " close box");
+        }
+    }
 }
 
 TEST_F(PortDialogTest, LoadReportsAFileItCannotOpen) {

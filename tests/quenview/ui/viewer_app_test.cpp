@@ -5,6 +5,7 @@
 #include <QTranslator>
 
 #include "quenview/ui/drive_info_dlg.h"
+#include "quenview/ui/drive_text.h"
 #include "quenview/ui/string_table.h"
 #include "quenview/ui/translations.h"
 #include "quenview/ui/viewer_app.h"
@@ -76,6 +77,27 @@ TEST(Translations, StringsOfTheThreeTables) {
     EXPECT_EQ(StringIn("zh_CN", 120), QStringLiteral("SN号"));
     EXPECT_EQ(StringIn("zh_CN", 115), QStringLiteral("中 Medium"));
     EXPECT_EQ(quenview::LoadString(999), QString());
+}
+
+TEST(Translations, TextsOfOurOwnAreInTheThreeTables) {
+    const struct {
+        const char* locale;
+        const char* unknown;
+        const char* hidden;
+    } cases[] = {
+        {"en_US", "Unknown (7)", "Not on a mapped port, not listed: 2"},
+        {"zh_TW", "未知 (7)", "不在已選連接埠上，未列出: 2"},
+        {"zh_CN", "未知 (7)", "不在已选端口上，未列出: 2"},
+    };
+    for (const auto& c : cases) {
+        QTranslator translator;
+        ASSERT_TRUE(quenview::LoadTranslation(translator, QLocale(QString::fromLatin1(c.locale))));
+        QCoreApplication::installTranslator(&translator);
+        EXPECT_EQ(quenview::RwCycleText(7), QString::fromUtf8(c.unknown)) << c.locale;
+        EXPECT_EQ(quenview::LoadString(quenview::kStrHiddenDrives).arg(2), QString::fromUtf8(c.hidden))
+            << c.locale;
+        QCoreApplication::removeTranslator(&translator);
+    }
 }
 
 TEST(Translations, MainDialogLoadsTheLocalizedTexts) {

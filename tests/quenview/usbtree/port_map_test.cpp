@@ -1,9 +1,11 @@
 // The port map on the walk's tree, and the port configuration file.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <streambuf>
 
 #include "quenview/usbtree/port_map.h"
 #include "tests/quenview/usbtree/usb_fixture.h"
@@ -66,11 +68,64 @@ TEST_F(PortMapTest, CheckingAHubMapsItsPortsAsPortsOneTwoThree) {
     ut::ToggleItem(tree, externalHub(), map);
     EXPECT_EQ(MappedOrdinals(map), (std::vector<int>{4, 5, 6}));
     EXPECT_EQ(map[2].PortIndex, 2);
-    // The root hub's unchecked ports came first, so no hub above is derived as checked.
-    EXPECT_FALSE(externalHub().checked);
+    // The root hub's unchecked ports came first, so the hubs above are not derived as checked.
     EXPECT_FALSE(rootHub().checked);
     ut::ToggleItem(tree, rootHub().children[1], map);
     EXPECT_EQ(MappedOrdinals(map), (std::vector<int>{2, 4, 5, 6}));
+}
+
+// A hub's box toggles its whole group: the first click checks every port below it and the box,
+// the second unchecks them all, whatever the ports walked before the hub show.
+TEST(HubToggle, FirstClickChecksTheGroupSecondClickClearsIt) {
+    struct Case {
+        const char* name;
+        std::size_t rootPorts;            // 0: the four-port machine with its external hub
+        std::vector<std::size_t> before;  // root-hub ports toggled on before the hub
+        bool clickExternalHub;            // else the root hub
+        std::vector<int> mappedAfterFirst;
+        std::vector<int> mappedAfterSecond;
+    };
+    auto range = [](int from, int to) {
+        std::vector<int> v;
+        for (int i = from; i <= to; ++i) {
+            v.push_back(i);
+        }
+        return v;
+    };
+    const Case cases[] = {
+        {"external hub after unchecked ports", 0, {}, true, {4, 5, 6}, {}},
+        {"external hub after checked ports", 0, {0, 1, 2}, true, {1, 2, 3, 4, 5, 6}, {1, 2, 3}},
+        {"external hub after one checked port", 0, {1}, true, {2, 4, 5, 6}, {2}},
+        {"root hub with one port checked", 0, {1}, false, {1, 2, 3, 4, 5, 6}, {}},
+        {"twenty-port root hub", 20, {}, false, range(1, 16), {}},
+        {"twenty-port root hub, one port checked", 20, {3}, false, range(1, 16), {}},
+    };
+    for (const Case& c : cases) {
+        qtest::FakeMachine machine = qtest::MakeFourPortMachine();
+        if (c.rootPorts != 0) {
+            machine = qtest::FakeMachine{};
+            qtest::AddController(machine, "A", "Host A");
+            machine.hubs["root-A"].ports.resize(c.rootPorts);
+        }
+        ut::UsbTree tree = ut::BuildUsbTree(machine.Usb(), machine.Tree());
+        ut::TreeItem& root = tree.topLevel[0].children[0];
+        ut::TreeItem& hub = c.clickExternalHub ? root.children[3] : root;
+        ut::PortMap map{};
+        for (std::size_t port : c.before) {
+            ut::ToggleItem(tree, root.children[port], map);
+        }
+
+        ut::ToggleItem(tree, hub, map);
+        EXPECT_TRUE(hub.checked) << c.name;
+        EXPECT_EQ(MappedOrdinals(map), c.mappedAfterFirst) << c.name;
+
+        ut::ToggleItem(tree, hub, map);
+        EXPECT_FALSE(hub.checked) << c.name;
+        for (const ut::TreeItem& port : hub.children) {
+            EXPECT_FALSE(port.checked) << c.name << ": " << port.text;
+        }
+        EXPECT_EQ(MappedOrdinals(map), c.mappedAfterSecond) << c.name;
+    }
 }
 
 TEST_F(PortMapTest, OnlySixteenOfTwentyPortsAreMapped) {
@@ -119,7 +174,9 @@ TEST_F(PortMapTest, SaveAndLoadRoundTripThroughAFile) {
     EXPECT_EQ(MappedOrdinals(loaded), (std::vector<int>{2, 5}));
     EXPECT_TRUE(rootHub().children[1].checked);
     EXPECT_TRUE(externalHub().children[1].checked);
-    EXPECT_TRUE(loaded[0].driverKey.empty()) << "keys come with the next collection";
+    // The keys are those of the ports the entries now name, not of an earlier collection.
+    EXPECT_EQ(loaded[0].driverKey, "key-drive");
+    EXPECT_EQ(loaded[1].driverKey, "") << "an empty port";
 
     EXPECT_FALSE(ut::LoadPortConfig(dir / "missing.pcf", tree, loaded, loadedState, error));
     EXPECT_EQ(error, "Can't open  " + (dir / "missing.pcf").string() + " ");
@@ -163,6 +220,51 @@ TEST(ReadPortConfig, LenientLinesNeverReachOutsideTheMap) {
     }
 }
 
+// A stream of zero bytes without end, counting what was taken from it.
+class EndlessZeros : public std::streambuf {
+  public:
+    std::size_t taken = 0;
+
+  protected:
+    int_type underflow() override {
+        buffer_.fill('\0');
+        setg(buffer_.data(), buffer_.data(), buffer_.data() + buffer_.size());
+        taken += buffer_.size();
+        return 0;
+    }
+
+  private:
+    std::array<char, 4096> buffer_{};
+};
+
+TEST(ReadPortConfig, OverlongLinesAreSkippedAndReadingIsBounded) {
+    const std::string usable = "PortIndex:1 MapPortIndex:3";
+    struct Case {
+        std::string text;
+        std::vector<int> ordinals;
+    };
+    const Case cases[] = {
+        {std::string(4096 - usable.size(), ' ') + "\r\n" + usable + "\r\n", {3}},  // not too long
+        {usable + std::string(4096, ' ') + "\r\n", {}},                            // one byte too many
+        {std::string(5000, 'x') + usable + "\n" + usable, {3}},  // the long line only is skipped
+        {std::string(2 * 1024 * 1024, '\n') + usable, {}},       // past the readable size
+    };
+    for (const Case& c : cases) {
+        ut::PortMap map{};
+        ut::PortConfigState state;
+        std::istringstream in(c.text);
+        ut::ReadPortConfig(in, map, state);
+        EXPECT_EQ(MappedOrdinals(map), c.ordinals) << c.text.size();
+    }
+    EndlessZeros zeros;
+    std::istream endless(&zeros);
+    ut::PortMap map{};
+    ut::PortConfigState state;
+    ut::ReadPortConfig(endless, map, state);
+    EXPECT_EQ(state.enabled, 0);
+    EXPECT_LE(zeros.taken, 1024u * 1024u + 4096u);
+}
+
 TEST_F(PortMapTest, LoadedOrdinalsFollowTheTreeAsItIsNow) {
     // Map the drive's port (ordinal 2), then add a two-port hub on root port 1.
     rootHub().children[1].checked = true;
@@ -175,6 +277,36 @@ TEST_F(PortMapTest, LoadedOrdinalsFollowTheTreeAsItIsNow) {
     const auto& newHub = grown.topLevel[0].children[0].children[0];
     EXPECT_TRUE(newHub.children[1].checked) << "ordinal 2 is now the new hub's second port";
     EXPECT_FALSE(grown.topLevel[0].children[0].children[1].checked);
+}
+
+TEST_F(PortMapTest, LoadReplacesTheKeysOfAnEarlierCollection) {
+    // Collected: the drive's port (ordinal 2) as entry 0 and the external hub's first port
+    // (ordinal 4, key-x) as entry 1.
+    rootHub().children[1].checked = true;
+    externalHub().children[0].checked = true;
+    ut::CollectPortMap(tree, map);
+    ASSERT_EQ(map[1].driverKey, "key-x");
+    struct Case {
+        const char* text;
+        std::vector<std::string> keys;  // of entries 0 and 1
+    };
+    const Case cases[] = {
+        {"PortIndex:0 MapPortIndex:4\r\n", {"key-x", ""}},
+        {"PortIndex:0 MapPortIndex:4\r\nPortIndex:1 MapPortIndex:2\r\n", {"key-x", ""}},  // 2 comes too late
+        {"PortIndex:1 MapPortIndex:2\r\n", {"", ""}},  // entry 0 unused: nothing is reached
+        {"PortIndex:0 MapPortIndex:7\r\n", {"", ""}},  // ordinal 7 is a hub
+    };
+    const auto file = std::filesystem::temp_directory_path() / "pcf_test_keys.pcf";
+    for (const Case& c : cases) {
+        ut::PortMap loaded = map;
+        std::ofstream(file, std::ios::binary) << c.text;
+        ut::PortConfigState state;
+        std::string error;
+        ASSERT_TRUE(ut::LoadPortConfig(file, tree, loaded, state, error));
+        EXPECT_EQ(loaded[0].driverKey, c.keys[0]) << c.text;
+        EXPECT_EQ(loaded[1].driverKey, c.keys[1]) << c.text;
+    }
+    std::filesystem::remove(file);
 }
 
 TEST(PortConfigState, ClosingWithoutOkRestoresTheConfirmedValue) {
