@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "devcmd/byte_order.h"
+#include "sim/faults.h"
 #include "sim/image_names.h"
 
 namespace sim {
@@ -132,6 +133,7 @@ Response Controller::Execute(const Request& request) {
     if (request.cdb.empty()) {
         return Response::Check(SenseKey::IllegalRequest, kAscInvalidOpcode);
     }
+    CountAgainstRequestLimit(media_);
     if (media_.removed != 0) {
         return Response::PlatformFailure(ENODEV);
     }
@@ -153,7 +155,7 @@ bool Controller::ApplyFaults(std::string_view name, Response& out) {
     for (std::uint32_t i = 0; i < std::min<std::uint32_t>(media_.faultCount, kMaxFaults); ++i) {
         FaultRule& f = media_.faults[i];
         if ((f.kind != FaultKind::PlatformFailure && f.kind != FaultKind::CheckCondition) || f.fired != 0 ||
-            name != std::string_view(f.command, strnlen(f.command, sizeof f.command))) {
+            !RuleNamesRequest(f, name)) {
             continue;
         }
         if (++f.seen < f.nth) {
