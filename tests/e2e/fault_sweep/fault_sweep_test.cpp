@@ -29,6 +29,7 @@ constexpr std::uint32_t kSampleSeed = 0x5EED12;  // the same positions on every 
 constexpr std::uint32_t kCleanRequestLimit = 200000;
 constexpr std::uint32_t kRequestLimitFactor = 20;  // retries may multiply a command's requests
 constexpr std::uint32_t kRequestLimitSlack = 1000;
+constexpr std::uint32_t kRelocationBlocks = 2;  // past a failed block: one retry, and one more
 
 const char* FaultName(Fault f) {
     switch (f) {
@@ -70,6 +71,12 @@ std::vector<std::uint32_t> Positions(std::uint32_t n) {
     return at;
 }
 
+std::set<std::uint32_t> Touched(const Reading& r) {
+    std::set<std::uint32_t> blocks = r.erasedBlocks;
+    blocks.insert(r.programmedBlocks.begin(), r.programmedBlocks.end());
+    return blocks;
+}
+
 struct Violation {
     Fault fault;
     std::uint32_t at;
@@ -100,15 +107,18 @@ class Sweeper {
 
     // The clean run: its request count, the blocks it touched and the code it wrote.
     Reading Clean() {
+        // A command that skips failed blocks chooses its blocks as it goes: its clean run tells
+        // where they are.
+        allowed_ = c_.target(bench_);
+        relocationsOpen_ = c_.relocates;
         const Reading r = RunOne(Fault::None, 0, kCleanRequestLimit);
+        relocationsOpen_ = false;
         if (r.HasInfo() && !c_.successLines.empty()) {
             base_.codeImage = CodeImageNamedBy(bench_, r.info);
         }
-        allowed_ = c_.target(bench_);
-        std::set<std::uint32_t> touched = r.erasedBlocks;
-        touched.insert(r.programmedBlocks.begin(), r.programmedBlocks.end());
+        const std::set<std::uint32_t> touched = Touched(r);
         if (c_.relocates && !touched.empty()) {
-            for (std::uint32_t b = 0; b <= *touched.rbegin() + 2; ++b) {
+            for (std::uint32_t b = *touched.begin(); b <= *touched.rbegin() + kRelocationBlocks; ++b) {
                 allowed_.insert(b);
             }
         }
@@ -151,24 +161,24 @@ class Sweeper {
         }
         const bool claimed = ClaimsSuccess(c_, run.output);
         const bool failed = ReportsFailure(run.output);
+        // A command with a success line must print it only with the result in place; one without
+        // must not end quietly without it.
         if (c_.successLines.empty() ? !failed : claimed) {
             if (const std::string missing = c_.result({run, r, base_, bench_}); !missing.empty()) {
-                Add(fault, at, "false-success",
+                Add(fault, at, claimed ? "false-success" : "silent-failure",
                     (claimed ? "claims success but " : "reports no failure but ") + missing, run);
             }
         }
         std::string outside;
-        for (const auto* blocks : {&r.erasedBlocks, &r.programmedBlocks}) {
-            for (std::uint32_t b : *blocks) {
-                if (!allowed_.count(b)) {
-                    outside += " " + std::to_string(b);
-                }
+        for (std::uint32_t b : Touched(r)) {
+            if (!allowed_.count(b) && !relocationsOpen_) {
+                char text[16];
+                std::snprintf(text, sizeof text, " %X", b);
+                outside += text;
             }
         }
-        if (!outside.empty() && fault != Fault::None) {
+        if (!outside.empty()) {
             Add(fault, at, "outside-target", "erased or programmed block(s)" + outside, run);
-        } else if (!outside.empty()) {
-            Add(fault, at, "outside-target", "the clean run touched block(s)" + outside, run);
         }
         JudgeInfoBlock(fault, at, run, r, claimed, failed);
     }
@@ -224,6 +234,7 @@ class Sweeper {
     const SweepCommand& c_;
     Baseline base_;
     std::set<std::uint32_t> allowed_;
+    bool relocationsOpen_ = false;
     std::vector<Violation> violations_;
     std::size_t toolRuns_ = 0;
 };
@@ -252,9 +263,7 @@ TEST_P(FaultSweep, EveryFailurePositionEndsWithATrueVerdictAndNoDamage) {
             sweeper.Run(fault, k, clean.requests);
         }
     }
-    std::set<std::uint32_t> touched = clean.erasedBlocks;
-    touched.insert(clean.programmedBlocks.begin(), clean.programmedBlocks.end());
-    for (std::uint32_t block : touched) {
+    for (std::uint32_t block : Touched(clean)) {
         sweeper.Run(Fault::EraseFail, block, clean.requests);
         sweeper.Run(Fault::ProgramFail, block, clean.requests);
     }

@@ -24,6 +24,7 @@ constexpr std::uint32_t kMarkedBlock = 0x3A5;  // the block that bad.txt lists
 constexpr std::uint32_t kEraseFirst = 0x20, kEraseCount = 4;
 constexpr std::uint32_t kRevertFirst = 0x3F0, kRevertEnd = 0x400;
 constexpr std::uint32_t kInfoBlockB = 0x20, kCodeBlockC = 0x21;
+constexpr std::uint32_t kInfoRetryBlocks = 3;  // B+1 is C; the retries go on to B+2, B+3
 constexpr std::uint32_t kNorSignaturePage = 0xFE00;
 constexpr std::uint32_t kNorEraseChecked = 0xF000;
 
@@ -50,8 +51,9 @@ std::string InfoWithCode(const Verdict& v, std::optional<std::uint32_t> infoBloc
     if (!v.reading.HasInfo()) {
         return "no information block is found at power-up";
     }
+    // A failed write moves the information block on by a block and tries again.
     const std::uint32_t found = v.reading.codeBlock / v.bench.Profile().maxPhySectors;
-    if (infoBlock && found != *infoBlock) {
+    if (infoBlock && (found < *infoBlock || found > *infoBlock + kInfoRetryBlocks)) {
         return "the information block found at power-up lies in block " + Hex(found) + ", not " +
                Hex(*infoBlock);
     }
@@ -218,7 +220,7 @@ std::vector<SweepCommand> BuildCommands() {
                  [](const SweepBench&) {
                      return std::set<std::uint32_t>{kInfoBlockB, kCodeBlockC};
                  },
-                 false,
+                 true,
                  {"SUCCESS TurnOnISP2", "Wrt_info verified ok", "Write Flash info and Flash Code Finish."},
                  [](const Verdict& v) { return InfoWithCode(v, kInfoBlockB); },
                  false});

@@ -40,7 +40,7 @@ struct SweepCommand {
     StartState start;
     InfoRule info = InfoRule::Keep;
     std::function<std::set<std::uint32_t>(const SweepBench&)> target;  // blocks it may erase or program
-    bool relocates = false;  // skips failed blocks: may also touch up to two blocks past its clean run's
+    bool relocates = false;  // skips failed blocks: may also touch two blocks past its clean run's
     std::vector<std::string> successLines;  // any of these claims the result
     // Empty when the promised result is on the drive, else what is missing. Checked when the run
     // claims success, or, for a command without a success line, when it reported no failure.
