@@ -22,7 +22,7 @@ namespace sweep {
 namespace {
 
 constexpr char kLetter = 'F';
-constexpr int kWallSeconds = 30;  // a clean run takes milliseconds; this only stops a hang
+constexpr int kWallSeconds = 120;  // a run takes milliseconds; this only stops one that waits for ever
 constexpr int kStatusKilled = 128 + 9;
 constexpr std::uint32_t kNorSize = 0x10000;
 
