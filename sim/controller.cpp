@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "devcmd/byte_order.h"
+#include "sim/faults.h"
 #include "sim/image_names.h"
 
 namespace sim {
@@ -131,6 +132,7 @@ Response Controller::Execute(const Request& request) {
     if (request.cdb.empty()) {
         return Response::Check(SenseKey::IllegalRequest, kAscInvalidOpcode);
     }
+    CountAgainstRequestLimit(media_);
     if (media_.removed != 0) {
         return Response::PlatformFailure(ENODEV);
     }
@@ -149,22 +151,25 @@ Response Controller::Execute(const Request& request) {
 }
 
 bool Controller::ApplyFaults(std::string_view name, Response& out) {
+    // Every rule counts the request, so rules that overlap keep their own positions; the first
+    // one due answers it.
+    bool answered = false;
     for (std::uint32_t i = 0; i < std::min<std::uint32_t>(media_.faultCount, kMaxFaults); ++i) {
         FaultRule& f = media_.faults[i];
         if ((f.kind != FaultKind::PlatformFailure && f.kind != FaultKind::CheckCondition) || f.fired != 0 ||
-            name != std::string_view(f.command, strnlen(f.command, sizeof f.command))) {
+            !RuleNamesRequest(f, name)) {
             continue;
         }
-        if (++f.seen < f.nth) {
+        if (++f.seen < f.nth || answered) {
             continue;
         }
         f.fired = 1;
+        answered = true;
         out = f.kind == FaultKind::PlatformFailure
                   ? Response::PlatformFailure(f.errorCode)
                   : Response::Check(static_cast<SenseKey>(f.sense[0]), f.sense[1], f.sense[2]);
-        return true;
     }
-    return false;
+    return answered;
 }
 
 Response Controller::Dispatch(const Request& r) {

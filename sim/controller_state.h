@@ -33,11 +33,12 @@ struct ControllerMemory {
 
 enum class FaultKind : std::uint8_t {
     None = 0,
-    PlatformFailure,  // the Nth request named `command` fails at the platform with `errorCode`
-    CheckCondition,   // the Nth request named `command` ends with CHECK CONDITION and `sense`
+    PlatformFailure,  // the Nth request named `command` ("*": of any name) fails at the platform
+    CheckCondition,   // the Nth request named `command` ("*": of any name) ends with CHECK CONDITION
     EraseFailure,     // erasing `block` fails (a grown bad block)
     ProgramFailure,   // programming any sector of `block` fails
     BitFlip,          // reading sector `address` returns byte `offset` XOR `mask`
+    RequestLimit,     // the program that sends more than `nth` requests is stopped
 };
 
 struct FaultRule {

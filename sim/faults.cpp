@@ -1,6 +1,8 @@
 #include "sim/faults.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace sim {
@@ -32,7 +34,29 @@ FaultRule Named(FaultKind kind, const std::string& command, std::uint32_t nth) {
 }  // namespace
 
 bool IsKnownCommandName(const std::string& name) {
-    return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+    return name == kAnyRequest || std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+bool RuleNamesRequest(const FaultRule& rule, std::string_view name) {
+    const std::string_view named(rule.command, strnlen(rule.command, sizeof rule.command));
+    return named == kAnyRequest || named == name;
+}
+
+void CountAgainstRequestLimit(MediaRecord& media) {
+    for (std::uint32_t i = 0; i < std::min<std::uint32_t>(media.faultCount, kMaxFaults); ++i) {
+        FaultRule& f = media.faults[i];
+        if (f.kind != FaultKind::RequestLimit || ++f.seen <= f.nth) {
+            continue;
+        }
+        // The program has gone far past anything the command needs: pull the plug on it, the way
+        // a bench operator would, so a runaway loop cannot hold the bench.
+        f.fired = 1;
+        std::fprintf(stderr, "\ndrivesim: more than %u requests; the program was stopped\n",
+                     static_cast<unsigned>(f.nth));
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(kRequestLimitExitStatus);
+    }
 }
 
 bool AddFault(MediaRecord& media, const FaultRule& rule, std::string& error) {
@@ -76,6 +100,13 @@ FaultRule BlockFault(FaultKind kind, std::uint32_t block) {
     FaultRule r{};
     r.kind = kind;
     r.block = block;
+    return r;
+}
+
+FaultRule RequestLimitFault(std::uint32_t limit) {
+    FaultRule r{};
+    r.kind = FaultKind::RequestLimit;
+    r.nth = limit;
     return r;
 }
 

@@ -115,7 +115,7 @@ void RewriteDumpedSectors(Context& ctx, const RewritePlan& plan, std::uint16_t m
     ctx.out.Write("PHYEraseWithReturn\n");
     // Sectors are only written into a block that erased well.
     if (EraseChecked(ctx, ctx.StartAddr) != media::EraseResult::Good) {
-        ctx.out.Printf("\nThe block at %x did not erase: nothing was written.\n", ctx.StartAddr);
+        ctx.out.Printf("\nThe erase of the block at %x failed: nothing was written.\n", ctx.StartAddr);
         return;
     }
     block.Sector(plan.first)[0] = kRewriteMark;

@@ -83,6 +83,9 @@ nlohmann::json DriveJson(const std::filesystem::path& bench, const sim::BenchDri
             case sim::FaultKind::BitFlip:
                 fj = {{"kind", "bitflip"}, {"sector", f.address}, {"offset", f.offset}, {"mask", f.mask}};
                 break;
+            case sim::FaultKind::RequestLimit:
+                fj = {{"kind", "request-limit"}, {"limit", f.nth}, {"seen", f.seen}};
+                break;
             case sim::FaultKind::None:
                 break;
         }

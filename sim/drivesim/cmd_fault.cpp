@@ -15,7 +15,7 @@ struct FaultOptions {
     std::string bench, letter;
     std::vector<std::string> platform, check, bitflip;
     std::vector<std::uint32_t> eraseFail, programFail;
-    std::uint32_t notReady = 0, removeAfter = 0;
+    std::uint32_t notReady = 0, removeAfter = 0, requestLimit = 0;
     bool clear = false;
 };
 
@@ -44,16 +44,21 @@ void AddFaultCommands(CLI::App& app) {
     fault->add_option("LETTER", o->letter, "drive letter")->required();
     fault->add_option(
         "--platform", o->platform,
-        "NAME[:N[:ERROR]]: the Nth request NAME fails at the platform with ERROR (default 1, 5)");
+        "NAME[:N[:ERROR]]: the Nth request NAME (* for any request) fails at the platform with ERROR "
+        "(default 1, 5)");
     fault->add_option(
         "--check", o->check,
-        "NAME[:N[:KEY:ASC:ASCQ]]: the Nth request NAME ends in CHECK CONDITION (default sense 3:11:0)");
+        "NAME[:N[:KEY:ASC:ASCQ]]: the Nth request NAME (* for any request) ends in CHECK CONDITION "
+        "(default sense 3:11:0)");
     fault->add_option("--erase-fail", o->eraseFail, "erasing this block fails (a grown bad block)");
     fault->add_option("--program-fail", o->programFail, "programming this block fails");
     fault->add_option("--bitflip", o->bitflip,
                       "SECTOR:OFFSET:MASK: reading the sector flips the bits of MASK");
     fault->add_option("--not-ready", o->notReady, "TEST UNIT READY fails this many times");
-    fault->add_option("--remove-after", o->removeAfter, "the drive drops off after this many requests");
+    fault->add_option("--remove-after", o->removeAfter,
+                      "the drive drops off at this request: it and every later one fail at the platform");
+    fault->add_option("--request-limit", o->requestLimit,
+                      "the program that sends more than this many requests is stopped (exit status 124)");
     fault->add_flag("--clear", o->clear, "clear every fault first");
     fault->callback([o] {
         // Check every rule before anything is stored, so bad input leaves the drive unchanged.
@@ -76,6 +81,9 @@ void AddFaultCommands(CLI::App& app) {
         }
         for (std::uint32_t b : o->programFail) {
             rules.push_back(sim::BlockFault(sim::FaultKind::ProgramFailure, b));
+        }
+        if (o->requestLimit != 0) {
+            rules.push_back(sim::RequestLimitFault(o->requestLimit));
         }
         for (const std::string& b : o->bitflip) {
             const auto f = Fields(b);

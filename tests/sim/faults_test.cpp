@@ -29,6 +29,35 @@ TEST(Faults, NthRequestOfANameFailsOnce) {
     EXPECT_TRUE(devcmd::Inquiry(d.dev));
 }
 
+TEST(Faults, TheNthRequestOfAnyNameFailsWhateverItIs) {
+    BenchDrive d;
+    Inject(d, sim::CheckFault(sim::kAnyRequest, 3, 0x03, 0x11, 0x00));
+    Inject(d, sim::PlatformFault(sim::kAnyRequest, 5, 31));
+    EXPECT_TRUE(devcmd::Inquiry(d.dev));
+    EXPECT_TRUE(devcmd::GetChipID(d.dev, 1, 0xFF, 0));
+    EXPECT_FALSE(devcmd::Inquiry(d.dev));
+    EXPECT_EQ(d.dev.buffered.header.ScsiStatus, 0x02);
+    EXPECT_TRUE(devcmd::Inquiry(d.dev));
+    EXPECT_FALSE(devcmd::GetChipID(d.dev, 1, 0xFF, 0));
+    EXPECT_EQ(d.dev.lastIo.lastError, 31u);
+    EXPECT_TRUE(devcmd::GetChipID(d.dev, 1, 0xFF, 0)) << "each rule fires once";
+}
+
+TEST(FaultsDeathTest, TheRequestLimitStopsARunawayProgram) {
+    BenchDrive d;
+    Inject(d, sim::RequestLimitFault(4));
+    EXPECT_EXIT(
+        {
+            for (int i = 0; i < 100; ++i) {
+                devcmd::Inquiry(d.dev);
+            }
+        },
+        ::testing::ExitedWithCode(sim::kRequestLimitExitStatus), "more than 4 requests");
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(devcmd::Inquiry(d.dev)) << "the limit lets the first four through";
+    }
+}
+
 TEST(Faults, GrownBadBlockAndProgramFailure) {
     BenchDrive d;
     Inject(d, sim::BlockFault(sim::FaultKind::EraseFailure, 7));

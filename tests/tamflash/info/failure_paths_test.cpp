@@ -67,7 +67,7 @@ TEST_F(InfoFailureTest, ADumpRewriteWritesNothingWithoutAGoodErase) {
         tamflash::RunPhysicalDump(ctx);
         EXPECT_TRUE(drive.writtenSectors.empty());
         EXPECT_EQ(drive.Sector(0x80)[0], 0x43);
-        EXPECT_THAT(Text(), HasSubstr("did not erase: nothing was written"));
+        EXPECT_THAT(Text(), HasSubstr("failed: nothing was written"));
     }
 }
 

@@ -1,0 +1,99 @@
+#pragma once
+// The bench of the fault sweep: one drive F, set up afresh before every run (blank, or as the
+// bench's own production run leaves it, with chosen blocks and the NOR holding data). The real
+// tamflash runs against it as a program of its own, bounded by the bench's request limit and a
+// wall-clock limit, so a run that never ends is stopped and reported, not waited for.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sim/bench.h"
+#include "sim/drive.h"
+#include "sim/flash_profile.h"
+
+namespace sweep {
+
+struct StartState {
+    bool programmed = true;                   // firmware and information block in place
+    std::vector<std::uint32_t> filledBlocks;  // blocks that hold data before the run
+    bool norFilled = false;                   // the NOR holds an older bootable image
+};
+
+enum class Fault { None, Platform, Check, Removed, EraseFail, ProgramFail };
+
+struct ToolRun {
+    std::string output;
+    int status = 0;
+    bool stopped = false;  // the request limit or the wall-clock limit ended it
+    bool crashed = false;  // ended by a signal of its own
+};
+
+// What the bench itself saw: the audit since the run started, the controller's state as the run
+// left it, and what its start-up search found after a power cycle.
+struct Reading {
+    std::set<std::uint32_t> erasedBlocks;
+    std::set<std::uint32_t> programmedBlocks;
+    std::uint32_t requests = 0;  // requests answered since the power-up that began the run
+    bool loggedIn = false;
+    std::uint8_t hideAutoRun = 0;
+    std::uint8_t writeProtect = 0;
+    std::uint16_t codeBlock = 0;     // XDATA 0x412F after a cold start (compact form)
+    std::vector<std::uint8_t> info;  // the block the start-up took; empty when it found none
+    bool norBoots = false;           // the start-up saw the NOR's boot signature
+
+    bool HasInfo() const { return !info.empty(); }
+};
+
+class SweepBench {
+  public:
+    SweepBench();
+    ~SweepBench();
+    SweepBench(const SweepBench&) = delete;
+    SweepBench& operator=(const SweepBench&) = delete;
+
+    // A fresh drive F in that state, powered off (the next request starts it cold), audit marked.
+    void Prepare(const StartState& start);
+    // `at`: the request position, or the block of an erase or program failure.
+    void Inject(Fault fault, std::uint32_t at);
+    void LimitRequests(std::uint32_t limit);
+    // Removes every fault, plugs a dropped drive back in and powers it off.
+    void ClearFaults();
+
+    ToolRun Tamflash(const std::string& args, const std::string& input);
+    // Call once after each run: it power-cycles the drive.
+    Reading Read();
+
+    std::vector<std::uint8_t> Sector(std::uint32_t block, std::uint32_t sector);
+    // Several sectors (block, sector) one after the other; blocks beyond the flash read as empty.
+    std::vector<std::uint8_t> Sectors(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& at);
+    bool IsBlank(std::uint32_t block);
+    bool IsMarkedBad(std::uint32_t block);
+    std::vector<std::uint8_t> Nor();  // the 64 KiB as the NOR holds them
+    std::uint64_t DiskBytes();
+    const sim::FlashProfile& Profile() const { return *profile_; }
+    std::uint32_t InfoBlockNumber() const { return infoBlock_; }  // where the production run put it
+    std::uint32_t CodeBlockNumber() const { return codeBlock_; }
+    const std::filesystem::path& Work() const { return work_; }
+    std::vector<std::uint8_t> ReadWorkFile(const std::string& name) const;
+
+    // The data a filled block holds before the run.
+    static std::vector<std::uint8_t> FilledSector(std::uint32_t block, std::uint32_t sector,
+                                                  std::size_t size);
+    static std::vector<std::uint8_t> OldNorImage();
+
+  private:
+    std::unique_ptr<sim::Drive> Open();
+
+    std::filesystem::path root_, bench_, work_;
+    std::string settingsText_;
+    sim::BenchDriveEntry entry_;
+    const sim::FlashProfile* profile_ = nullptr;
+    std::uint32_t infoBlock_ = 0;
+    std::uint32_t codeBlock_ = 0;
+};
+
+}  // namespace sweep

@@ -1,0 +1,437 @@
+#include "tests/e2e/fault_sweep/sweep_commands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+
+#include "devcmd/byte_order.h"
+
+namespace sweep {
+
+namespace {
+
+constexpr std::size_t kCodeBankOffset = 0xB0;
+constexpr std::size_t kCodeBankEntries = 12;  // image offsets 0x4000-0xFFFF in 4 KiB pieces
+constexpr std::size_t kCodeStart = 0x4000;
+constexpr std::size_t kPiece = 0x1000;
+constexpr std::size_t kFlashTimingOffset = 0x10;
+constexpr std::uint8_t kRefreshedTiming = 0x55;
+constexpr std::uint32_t kDumpAddress = 0x100;  // "-dumpp 100": a sector inside a filled block
+constexpr std::uint32_t kDumpBlock = 4;        // 64 sectors per block on the sweep's flash
+constexpr std::uint32_t kMarkedBlock = 0x3A5;  // the block that bad.txt lists
+constexpr std::uint32_t kEraseFirst = 0x20, kEraseCount = 4;
+constexpr std::uint32_t kRevertFirst = 0x3F0, kRevertEnd = 0x400;
+constexpr std::uint32_t kInfoBlockB = 0x20, kCodeBlockC = 0x21;
+constexpr std::uint32_t kInfoRetryBlocks = 3;  // B+1 is C; the retries go on to B+2, B+3
+constexpr std::uint32_t kNorSignaturePage = 0xFE00;
+constexpr std::uint32_t kNorEraseChecked = 0xF000;
+
+const char* const kCodeImages[] = {"ur.bin",   "cust.bin", "cusin1.bin", "cusin.bin", "cus2.bin",
+                                   "cus1.bin", "cus5.bin", "cus.bin",    "usin1.bin", "usin.bin",
+                                   "us2.bin",  "us1.bin",  "us.bin",     "ust.bin"};
+
+std::set<std::uint32_t> Range(std::uint32_t first, std::uint32_t end) {
+    std::set<std::uint32_t> blocks;
+    for (std::uint32_t b = first; b < end; ++b) {
+        blocks.insert(b);
+    }
+    return blocks;
+}
+
+std::string Hex(std::uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", v);
+    return text;
+}
+
+// The information block and the code it names, where the clean run of the command put them.
+std::string InfoWithCode(const Verdict& v, std::optional<std::uint32_t> infoBlock) {
+    if (!v.reading.HasInfo()) {
+        return "no information block is found at power-up";
+    }
+    // A failed write moves the information block on by a block and tries again.
+    const std::uint32_t found = v.reading.codeBlock / v.bench.Profile().maxPhySectors;
+    if (infoBlock && (found < *infoBlock || found > *infoBlock + kInfoRetryBlocks)) {
+        return "the information block found at power-up lies in block " + Hex(found) + ", not " +
+               Hex(*infoBlock);
+    }
+    const std::string image = CodeImageNamedBy(v.bench, v.reading.info);
+    if (image.empty() || (!v.baseline.codeImage.empty() && image != v.baseline.codeImage)) {
+        return "the code bank names no complete copy of " +
+               (v.baseline.codeImage.empty() ? std::string("any code image") : v.baseline.codeImage) +
+               (image.empty() ? "" : " (it names " + image + ")");
+    }
+    return "";
+}
+
+std::string BlocksErasedOrMarked(const Verdict& v, std::uint32_t first, std::uint32_t end) {
+    for (std::uint32_t b = first; b < end; ++b) {
+        if (!v.bench.IsBlank(b) && !v.bench.IsMarkedBad(b)) {
+            return "block " + Hex(b) + " is neither erased nor marked bad";
+        }
+    }
+    return "";
+}
+
+std::string RevertResult(const Verdict& v) {
+    const bool reportsBad = v.run.output.find("bad Block") != std::string::npos ||
+                            v.run.output.find("Erase Bad block") != std::string::npos;
+    for (std::uint32_t b = kRevertFirst; b < kRevertEnd; ++b) {
+        if (!v.bench.IsBlank(b) && !reportsBad) {
+            return "block " + Hex(b) + " was not erased after its test and no bad block was reported";
+        }
+    }
+    return "";
+}
+
+std::string DumppResult(const Verdict& v) {
+    const sim::FlashProfile& p = v.bench.Profile();
+    const std::uint32_t block = kDumpAddress / p.maxLogSectors;
+    for (std::uint32_t s = 0; s < p.maxPhySectors; ++s) {
+        std::vector<std::uint8_t> expected = SweepBench::FilledSector(block, s, p.sectorSize);
+        if (block * p.maxLogSectors + s == kDumpAddress) {
+            expected[0] = 0x44;
+        }
+        if (v.bench.Sector(block, s) != expected) {
+            return "sector " + Hex(block * p.maxLogSectors + s) + " of the rewritten block does not hold " +
+                   (block * p.maxLogSectors + s == kDumpAddress ? "its dump with 44 in byte 0"
+                                                                : "its old data");
+        }
+    }
+    return "";
+}
+
+std::string RefreshResult(const Verdict& v) {
+    if (!v.reading.HasInfo()) {
+        return "no information block is found at power-up";
+    }
+    if (v.reading.codeBlock != v.baseline.reading.codeBlock) {
+        return "the information block moved";
+    }
+    if (v.reading.info[kFlashTimingOffset] != kRefreshedTiming) {
+        return "the stored flash timing is " + Hex(v.reading.info[kFlashTimingOffset]) + ", not 55";
+    }
+    const sim::FlashProfile& p = v.bench.Profile();
+    const std::uint32_t block = v.reading.codeBlock / p.maxPhySectors;
+    for (std::uint32_t s = 1; s < v.baseline.infoSectors.size(); ++s) {
+        if (v.bench.Sector(block, s) != v.baseline.infoSectors[s]) {
+            return "sector " + Hex(s) + " of the information block's block lost its data";
+        }
+    }
+    return "";
+}
+
+std::string NorImageResult(const Verdict& v) {
+    const std::vector<std::uint8_t> image = v.bench.ReadWorkFile("us.bin");
+    const std::vector<std::uint8_t> nor = v.bench.Nor();
+    const std::size_t imageEnd = std::min<std::size_t>(image.size() / 512 * 512, kNorSignaturePage);
+    if (!std::equal(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(imageEnd), nor.begin())) {
+        return "the NOR does not hold us.bin";
+    }
+    std::vector<std::uint8_t> signature(512, 0);
+    const char usbd[] = {'U', 'S', 'B', 'D'};
+    std::copy(std::begin(usbd), std::end(usbd), signature.end() - 4);
+    if (!std::equal(signature.begin(), signature.end(), nor.begin() + kNorSignaturePage)) {
+        return "the NOR's boot signature page is not as written";
+    }
+    if (!v.reading.norBoots) {
+        return "the controller does not boot from the NOR";
+    }
+    return "";
+}
+
+std::string NorErasedResult(const Verdict& v) {
+    const std::vector<std::uint8_t> nor = v.bench.Nor();
+    const auto bad =
+        std::find_if(nor.begin(), nor.begin() + kNorEraseChecked, [](std::uint8_t b) { return b != 0xFF; });
+    return bad == nor.begin() + kNorEraseChecked
+               ? ""
+               : "NOR byte " + Hex(static_cast<std::uint32_t>(bad - nor.begin())) + " is not erased";
+}
+
+std::string CapacityResult(const Verdict& v) {
+    const std::string label = "Total Capacity(Bytes) = ";
+    const std::size_t at = v.run.output.find(label);
+    if (at == std::string::npos) {
+        return "no capacity line";
+    }
+    const std::uint64_t shown = std::strtoull(v.run.output.c_str() + at + label.size(), nullptr, 10);
+    const std::uint64_t real = v.bench.DiskBytes();
+    return shown == real
+               ? ""
+               : "shows " + std::to_string(shown) + " bytes; the disk holds " + std::to_string(real);
+}
+
+std::string NoInfoBlock(const Verdict& v) {
+    return v.reading.HasInfo() ? "an information block is still found at power-up" : "";
+}
+
+std::string DumpRewritten(const Verdict& v) {
+    const sim::FlashProfile& p = v.bench.Profile();
+    const std::vector<std::uint8_t> sector = v.bench.Sector(kDumpBlock, kDumpAddress % p.maxLogSectors);
+    return sector[0] == 0x44 ? "" : "the dumped sector does not start with 44";
+}
+
+std::string TimingRefreshed(const Verdict& v) {
+    if (!v.reading.HasInfo()) {
+        return "no information block is found at power-up";
+    }
+    return v.reading.info[kFlashTimingOffset] == kRefreshedTiming ? "" : "the stored flash timing is not 55";
+}
+
+std::set<std::uint32_t> None(const SweepBench&) {
+    return {};
+}
+std::set<std::uint32_t> InfoAndCode(const SweepBench& b) {
+    return {b.InfoBlockNumber(), b.CodeBlockNumber()};
+}
+
+std::vector<SweepCommand> BuildCommands() {
+    const StartState programmed{};
+    StartState blank;
+    blank.programmed = false;
+    StartState withNor;
+    withNor.norFilled = true;
+    StartState eraseRange;
+    for (std::uint32_t b = kEraseFirst; b < kEraseFirst + kEraseCount; ++b) {
+        eraseRange.filledBlocks.push_back(b);
+    }
+    StartState dumpBlock;
+    dumpBlock.filledBlocks.push_back(kDumpBlock);
+
+    std::vector<SweepCommand> c;
+    c.push_back({"-winfo",
+                 "-winfo",
+                 "",
+                 programmed,
+                 InfoRule::Replace,
+                 InfoAndCode,
+                 true,
+                 {"SUCCESS TurnOnISP2", "Wrt_info verified ok", "Write Flash info and Flash Code Finish."},
+                 [](const Verdict& v) { return InfoWithCode(v, std::nullopt); },
+                 false});
+    c.push_back({"-winfo B C",
+                 "-winfo " + Hex(kInfoBlockB) + " " + Hex(kCodeBlockC),
+                 "",
+                 blank,
+                 InfoRule::Replace,
+                 [](const SweepBench&) {
+                     return std::set<std::uint32_t>{kInfoBlockB, kCodeBlockC};
+                 },
+                 true,
+                 {"SUCCESS TurnOnISP2", "Wrt_info verified ok", "Write Flash info and Flash Code Finish."},
+                 [](const Verdict& v) { return InfoWithCode(v, kInfoBlockB); },
+                 false});
+    c.push_back({"-wisp",
+                 "-wisp",
+                 "",
+                 programmed,
+                 InfoRule::KeepValid,
+                 InfoAndCode,
+                 true,
+                 {"SUCCESS wisp", "SUCCESS TurnOnISP2"},
+                 [](const Verdict& v) { return InfoWithCode(v, std::nullopt); },
+                 true});
+    c.push_back({"-rinfo Y",
+                 "-rinfo",
+                 "Y",
+                 programmed,
+                 InfoRule::Erase,
+                 [](const SweepBench& b) {
+                     auto t = InfoAndCode(b);
+                     t.insert({0, 1});
+                     return t;
+                 },
+                 false,
+                 {},
+                 [](const Verdict& v) -> std::string {
+                     if (v.reading.HasInfo()) {
+                         return "an information block is still found at power-up";
+                     }
+                     return v.bench.IsBlank(v.bench.CodeBlockNumber()) ? "" : "the code block was not erased";
+                 },
+                 false,
+                 NoInfoBlock});
+    c.push_back({"-dumpp Y",
+                 "-dumpp " + Hex(kDumpAddress) + " 1",
+                 "Y",
+                 dumpBlock,
+                 InfoRule::Keep,
+                 [](const SweepBench& b) {
+                     return std::set<std::uint32_t>{kDumpAddress / b.Profile().maxLogSectors};
+                 },
+                 false,
+                 {},
+                 DumppResult,
+                 false,
+                 DumpRewritten});
+    c.push_back({"-markbad",
+                 "-markbad bad.txt",
+                 "",
+                 programmed,
+                 InfoRule::Keep,
+                 [](const SweepBench&) { return std::set<std::uint32_t>{kMarkedBlock}; },
+                 false,
+                 {},
+                 [](const Verdict& v) {
+                     return v.bench.IsMarkedBad(kMarkedBlock) ? std::string() : "block 3A5 is not marked bad";
+                 },
+                 false});
+    c.push_back(
+        {"-er3",
+         "-er3 " + Hex(kEraseFirst) + " " + Hex(kEraseCount),
+         "",
+         eraseRange,
+         InfoRule::Keep,
+         [](const SweepBench&) { return Range(kEraseFirst, kEraseFirst + kEraseCount); },
+         false,
+         {},
+         [](const Verdict& v) { return BlocksErasedOrMarked(v, kEraseFirst, kEraseFirst + kEraseCount); },
+         false});
+    c.push_back({"-revert",
+                 "-revert " + Hex(kRevertFirst),
+                 "",
+                 programmed,
+                 InfoRule::Keep,
+                 [](const SweepBench&) { return Range(kRevertFirst, kRevertEnd); },
+                 false,
+                 {},
+                 RevertResult,
+                 false});
+    c.push_back({"-1",
+                 "-1",
+                 "",
+                 programmed,
+                 InfoRule::Replace,
+                 [](const SweepBench& b) { return std::set<std::uint32_t>{b.InfoBlockNumber()}; },
+                 false,
+                 {},
+                 RefreshResult,
+                 true,
+                 TimingRefreshed});
+    for (const char* mode : {"1", "2"}) {
+        c.push_back({std::string("-login ") + mode,
+                     std::string("-login ") + mode,
+                     "",
+                     programmed,
+                     InfoRule::Keep,
+                     None,
+                     false,
+                     {"Success"},
+                     [](const Verdict& v) {
+                         return v.reading.loggedIn ? std::string() : "the drive is not logged in";
+                     },
+                     false});
+    }
+    c.push_back(
+        {"-nor", "-nor", "", withNor, InfoRule::Keep, None, false, {",NOR_Write ok"}, NorImageResult, false});
+    c.push_back({"-nore",
+                 "-nore",
+                 "",
+                 withNor,
+                 InfoRule::Keep,
+                 None,
+                 false,
+                 {",NOR_Erase Ok!!"},
+                 NorErasedResult,
+                 false});
+    c.push_back({"-P3 1 v",
+                 "-P3 1 1",
+                 "",
+                 programmed,
+                 InfoRule::Keep,
+                 None,
+                 false,
+                 {",return bHide_AutoRun=1"},
+                 [](const Verdict& v) {
+                     return v.reading.hideAutoRun == 1 ? std::string() : "the drive's AutoRun flag is not 1";
+                 },
+                 false});
+    c.push_back({"-swwp",
+                 "-swwp 1",
+                 "",
+                 programmed,
+                 InfoRule::Keep,
+                 None,
+                 false,
+                 {},
+                 [](const Verdict& v) {
+                     return v.reading.writeProtect == 1 ? std::string()
+                                                        : "the drive's write protection is not 1";
+                 },
+                 false});
+    c.push_back({"-rc",
+                 "-rc",
+                 "",
+                 programmed,
+                 InfoRule::Keep,
+                 None,
+                 false,
+                 {"Total Capacity(Bytes) = "},
+                 CapacityResult,
+                 false});
+    return c;
+}
+
+}  // namespace
+
+const std::vector<SweepCommand>& SweepCommands() {
+    static const std::vector<SweepCommand> commands = BuildCommands();
+    return commands;
+}
+
+bool ClaimsSuccess(const SweepCommand& c, const std::string& output) {
+    return std::any_of(c.successLines.begin(), c.successLines.end(),
+                       [&](const std::string& line) { return output.find(line) != std::string::npos; });
+}
+
+bool ReportsFailure(const std::string& output) {
+    static const char* const kSigns[] = {"Error",    "error",  "Scsi status", "fail",    "Fail",
+                                         "not find", "unkonw", "gave up",     "give up", "stopped",
+                                         "refuse",   "Refuse", "cannot",      "Cannot",  "****"};
+    return std::any_of(std::begin(kSigns), std::end(kSigns),
+                       [&](const char* sign) { return output.find(sign) != std::string::npos; });
+}
+
+std::string CodeImageNamedBy(SweepBench& bench, const std::vector<std::uint8_t>& info) {
+    const sim::FlashProfile& p = bench.Profile();
+    const std::uint32_t perPiece =
+        std::max<std::uint32_t>(1, static_cast<std::uint32_t>(kPiece) / p.sectorSize);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> at;
+    for (std::size_t k = 0; k < kCodeBankEntries; ++k) {
+        const std::uint32_t page = devcmd::Be16(&info[kCodeBankOffset + 2 * k]);
+        for (std::uint32_t s = 0; s < perPiece; ++s) {
+            at.emplace_back(page / p.maxPhySectors, page % p.maxPhySectors + s);
+        }
+    }
+    const std::vector<std::uint8_t> stored = bench.Sectors(at);
+    const std::size_t pieceBytes = static_cast<std::size_t>(perPiece) * p.sectorSize;
+    if (stored.size() != at.size() * p.sectorSize) {
+        return "";
+    }
+    static std::map<std::string, std::vector<std::uint8_t>> images;
+    for (const char* name : kCodeImages) {
+        auto& image = images[name];
+        if (image.empty()) {
+            image = bench.ReadWorkFile(name);
+        }
+        if (image.size() < kCodeStart + kCodeBankEntries * kPiece) {
+            continue;
+        }
+        bool same = true;
+        for (std::size_t k = 0; k < kCodeBankEntries && same; ++k) {
+            const std::size_t n = std::min(kPiece, pieceBytes);
+            same = std::equal(image.begin() + static_cast<std::ptrdiff_t>(kCodeStart + k * kPiece),
+                              image.begin() + static_cast<std::ptrdiff_t>(kCodeStart + k * kPiece + n),
+                              stored.begin() + static_cast<std::ptrdiff_t>(k * pieceBytes));
+        }
+        if (same) {
+            return name;
+        }
+    }
+    return "";
+}
+
+}  // namespace sweep
