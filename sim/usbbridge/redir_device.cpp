@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -25,7 +26,12 @@ int EndpointIndex(std::uint8_t ep) {
     return ((ep & 0x80) >> 3) | (ep & 0x0F);
 }
 
-void NoLog(void*, int, const char*) {}
+// The parser's own complaints about the stream; its chatter stays quiet.
+void Log(void*, int level, const char* message) {
+    if (level <= usbredirparser_warning) {
+        std::fprintf(stderr, "usbbridge: %s\n", message);
+    }
+}
 
 void Ignore(void*) {}
 
@@ -35,7 +41,7 @@ RedirDevice::RedirDevice(int fd, DeviceIdentity identity, BulkOnly& bot)
     : fd_(fd), identity_(std::move(identity)), bot_(bot) {
     parser_ = usbredirparser_create();
     parser_->priv = this;
-    parser_->log_func = NoLog;
+    parser_->log_func = Log;
     parser_->read_func = ReadCb;
     parser_->write_func = WriteCb;
     parser_->hello_func = HelloCb;

@@ -34,7 +34,8 @@ int ListenAt(const std::string& path, std::string& error) {
 
 int AcceptOne(int listener, std::string& error) {
     for (;;) {
-        const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        // Non-blocking: the parser reads until the socket has nothing more.
+        const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd >= 0 || errno != EINTR) {
             if (fd < 0) {
                 error = std::string("accept: ") + std::strerror(errno);

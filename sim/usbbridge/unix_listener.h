@@ -6,7 +6,7 @@ namespace sim::usbbridge {
 
 // A listening socket at `path` (an old socket file there is replaced); -1 with `error`.
 int ListenAt(const std::string& path, std::string& error);
-// Waits for the one peer; -1 with `error`.
+// Waits for the one peer and gives its socket in non-blocking mode; -1 with `error`.
 int AcceptOne(int listener, std::string& error);
 // Waits up to `milliseconds` for `fd` to be readable (or writable too when `write`);
 // 1 readable, 0 timeout, -1 error.

@@ -9,6 +9,7 @@
 #include "sim/bench.h"
 #include "sim/bench_drives.h"
 #include "sim/machine/machine_layout.h"
+#include "sim/machine/machine_model.h"
 #include "sim/usbbridge/bulk_only.h"
 #include "sim/usbbridge/redir_device.h"
 #include "sim/usbbridge/unix_listener.h"
@@ -17,7 +18,12 @@ namespace {
 
 constexpr int kPlugPollMs = 250;
 
+// A bench without a USB machine has every drive plugged in.
 bool Plugged(const std::filesystem::path& bench, char letter) {
+    std::error_code ec;
+    if (!std::filesystem::exists(bench / sim::machine::kMachineFile, ec)) {
+        return true;
+    }
     std::string error;
     for (const auto& d : sim::ListDrives(bench, error)) {
         if (d.letter == letter) {
@@ -81,6 +87,7 @@ int main(int argc, char** argv) {
     if (fd < 0) {
         return Fail(error);
     }
+    std::fprintf(stderr, "usbbridge: drive %c connected to %s\n", letter, socketPath.c_str());
     sim::usbbridge::RedirDevice device(fd, identity, bot);
     device.SetConnected(Plugged(bench, letter));
     for (;;) {

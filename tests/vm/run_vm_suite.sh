@@ -14,7 +14,7 @@ cache=${TAM_VM_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tamtools-vm}
 started=$(date +%s)
 
 fail() { echo "vm: $*" >&2; exit 1; }
-for tool in qemu-system-x86_64 dpkg-deb xz cpio depmod; do
+for tool in qemu-system-x86_64 dpkg-deb xz depmod; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps installs it)"
 done
 [ -x /bin/busybox ] || fail "/bin/busybox is missing (busybox-static)"
@@ -68,7 +68,7 @@ if [ ! -f "$initrd" ]; then
   cp "$kdir/modules/modules.dep" "$ird/lib/modules/$ver/"
   echo "options usb-storage delay_use=0" >"$ird/modprobe.conf"
   mkdir -p "$ird/etc" && mv "$ird/modprobe.conf" "$ird/etc/modprobe.conf"
-  (cd "$ird" && find . | cpio -o -H newc --quiet | gzip -1) >"$initrd.tmp" && mv "$initrd.tmp" "$initrd"
+  (cd "$ird" && find . | /bin/busybox cpio -o -H newc 2>/dev/null | gzip -1) >"$initrd.tmp" && mv "$initrd.tmp" "$initrd"
   rm -rf "$ird"
 fi
 
@@ -140,11 +140,22 @@ show_logs() {
   }
   . "$here/runs.sh"
 )
+random_dumps=""
+. <(grep -E '^random_dumps=' "$here/runs.sh")
+comparable() {  # comparable NAME FILE
+  if [[ " $random_dumps " == *" $1 "* ]]; then
+    sed -E -e 's/^( [0-9A-F]{3} ) .*/\1 (random)/' -e 's/(index=)[0-9A-Fa-f]+/\1(random)/' "$2"
+  else
+    cat "$2"
+  fi
+}
 status=0
 while read -r _ name _; do
-  if ! diff -u --label "bench $name" --label "vm $name" "$work/ref/$name.out" "$results/vm/$name.out"; then
+  if ! diff -u --label "bench $name" --label "vm $name" <(comparable "$name" "$work/ref/$name.out") \
+    <(comparable "$name" "$results/vm/$name.out"); then
     status=1
   fi
+  grep -q "^$name exit " "$results/vm/exits.txt" || { echo "vm: $name did not run" >&2; status=1; }
 done < <(grep -E '^run ' "$here/runs.sh")
 
 # --- the viewer found every drive with its USB port from the real sysfs walk.

@@ -6,3 +6,6 @@ run wisp "Y" -wisp
 run voltage "Y" -5 412F 20
 run erase "Y" -er3 40 2
 run login "Y" -login 2
+
+# Runs whose dumps carry a fresh random exchange: only the lines around the dump rows compare.
+random_dumps="login"

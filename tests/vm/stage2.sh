@@ -21,11 +21,11 @@ sg_of_serial() {
 
 for serial in $DRIVE_SERIALS; do
   found=""
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 60); do
     found=$(sg_of_serial "$serial") && break
-    sleep 0.1
+    sleep 0.5
   done
-  [ -n "$found" ] || { echo "no sg node for serial $serial"; ls -l /sys/bus/usb/devices/; exit 1; }
+  [ -n "$found" ] || { echo "no sg node for serial $serial"; ls -l /sys/bus/usb/devices/; dmesg | tail -n 60; exit 1; }
   echo "$serial $found" >>"$out/nodes.txt"
 done
 
