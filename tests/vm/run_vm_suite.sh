@@ -100,6 +100,8 @@ cat >"$results/vm.env" <<ENV
 TAMFLASH=$bin/tamflash
 QUENVIEW=$bin/quenview
 DRIVE_SERIALS="$serials"
+PLUG_LETTER=${letters[$((drives - 1))]}
+PLUG_SERIAL=$(echo $serials | tr ' ' '\n' | tail -n 1)
 ENV
 
 usb=(-device qemu-xhci,id=xhci -device usb-hub,bus=xhci.0,port=1)
@@ -113,6 +115,20 @@ for ((i = 0; i < drives; i++)); do
   for _ in $(seq 1 100); do [ -S "$work/r$i.sock" ] && break; sleep 0.1; done
   [ -S "$work/r$i.sock" ] || fail "usbbridge $i did not start: $(cat "$work/bridge$i.log")"
 done
+
+# The VM asks for bench plug changes through the results folder.
+(
+  while :; do
+    if [ -f "$results/request" ]; then
+      read -r verb letter <"$results/request"
+      rm -f "$results/request"
+      "$bin/drivesim" "$verb" "$work/bench" "$letter" >>"$work/requests.log" 2>&1
+      touch "$results/ack"
+    fi
+    sleep 0.1
+  done
+) &
+pids+=($!)
 
 booted=$(date +%s)
 timeout "${TAM_VM_TIMEOUT:-900}" qemu-system-x86_64 -accel tcg -cpu max -smp 1 -m 1024 -nographic -no-reboot -net none \
@@ -157,6 +173,14 @@ while read -r _ name _; do
   fi
   grep -q "^$name exit " "$results/vm/exits.txt" || { echo "vm: $name did not run" >&2; status=1; }
 done < <(grep -E '^run ' "$here/runs.sh")
+
+# --- the last drive left and came back through the bridge, and answers as before.
+last=${letters[$((drives - 1))]}
+printf N | (cd "$work/ref" && DRIVESIM_BENCH="$work/refbench" "$bin/tamflash" "$last:" -rinfo) >"$work/ref/replug.out" 2>&1
+expected_port=$(tail -n 1 "$results/vm/nodes.txt" | cut -d' ' -f2)
+printf 'gone after unplug: yes\nback after plug: %s\n' "$expected_port" >"$work/plug.expected"
+diff -u --label "expected plug cycle" --label "vm plug cycle" "$work/plug.expected" "$results/vm/plug.txt" || status=1
+diff -u --label "bench replug" --label "vm replug" "$work/ref/replug.out" "$results/vm/replug.out" || status=1
 
 # --- the viewer found every drive with its USB port from the real sysfs walk.
 while read -r serial port _; do

@@ -40,4 +40,33 @@ run() {  # run NAME ANSWER ARGS...
 . "$results/runs.sh"
 "$QUENVIEW" --list --json >"$out/list.json" 2>"$out/list.err"
 echo "list exit $?" >>"$out/exits.txt"
+
+# Pulls the last drive out at the bench and plugs it in again: the bridge disconnects and
+# reconnects the device, and the kernel drops and finds it again.
+request() {  # the host runs "drivesim VERB BENCH LETTER" and answers with "ack"
+  echo "$1" >"$results/request.tmp" && mv "$results/request.tmp" "$results/request"
+  for _ in $(seq 1 100); do
+    [ -f "$results/ack" ] && rm -f "$results/ack" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+if [ -n "${PLUG_LETTER:-}" ]; then
+  request "unplug $PLUG_LETTER" || echo "no answer to unplug" >>"$out/plug.txt"
+  gone=no
+  for _ in $(seq 1 60); do
+    sg_of_serial "$PLUG_SERIAL" >/dev/null || { gone=yes && break; }
+    sleep 0.25
+  done
+  echo "gone after unplug: $gone" >>"$out/plug.txt"
+  request "plug $PLUG_LETTER" || echo "no answer to plug" >>"$out/plug.txt"
+  back=""
+  for _ in $(seq 1 60); do
+    back=$(sg_of_serial "$PLUG_SERIAL") && break
+    sleep 0.25
+  done
+  read -r port2 sg2 <<<"$back"
+  echo "back after plug: ${port2:-no}" >>"$out/plug.txt"
+  [ -n "${sg2:-}" ] && printf N | "$TAMFLASH" "$sg2" -rinfo >"$out/replug.out" 2>&1
+fi
 exit 0
