@@ -13,6 +13,24 @@
 
 namespace platform::linux_host {
 
+namespace {
+
+// The kernel's host and driver status bytes (scsi.h), defined here for the few we tell apart.
+constexpr unsigned kDidBusBusy = 0x02;
+constexpr unsigned kDidTimeOut = 0x03;
+constexpr unsigned kDriverSense = 0x08;  // only says sense data came with a CHECK CONDITION
+constexpr unsigned kDriverTimeout = 0x06;
+
+// A request the kernel gave up on: a timeout says so with its own error, the rest is I/O.
+std::uint32_t TransportError(unsigned hostStatus, unsigned driverStatus) {
+    if (hostStatus == kDidTimeOut || (driverStatus & 0x0F) == kDriverTimeout) {
+        return ETIMEDOUT;
+    }
+    return hostStatus == kDidBusBusy ? EBUSY : EIO;
+}
+
+}  // namespace
+
 SgVolume::SgVolume(int fd, IoctlFn ioctl, bool ownsFd) : fd_(fd), ioctl_(std::move(ioctl)), ownsFd_(ownsFd) {}
 
 SgVolume::~SgVolume() {
@@ -54,9 +72,8 @@ IoResult SgVolume::Send(RecordKind kind, std::uint8_t* record, std::uint8_t* dat
     if (ioctl_(fd_, SG_IO, &hdr) < 0) {
         return {false, 0, static_cast<std::uint32_t>(errno)};
     }
-    if (hdr.host_status != 0 || (hdr.driver_status & ~0x08u) != 0) {
-        // 0x08 is DRIVER_SENSE, which only says that sense data came with a CHECK CONDITION.
-        return {false, 0, EIO};
+    if (hdr.host_status != 0 || (hdr.driver_status & ~kDriverSense) != 0) {
+        return {false, 0, TransportError(hdr.host_status, hdr.driver_status)};
     }
     record[pt::kScsiStatus] = hdr.status;
     std::memcpy(record + pt::kSenseArea, sense, senseWanted);
