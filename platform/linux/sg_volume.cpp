@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <scsi/sg.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
 
+#include "platform/linux/sg_node.h"
 #include "platform/passthrough_layout.h"
 
 namespace platform::linux_host {
@@ -88,8 +91,26 @@ OpenResult OpenSgVolume(std::string_view path) {
     if (fd < 0) {
         return {nullptr, static_cast<std::uint32_t>(errno)};
     }
+    struct stat st {};
+    if (::geteuid() != 0 && ::fstat(fd, &st) == 0 && S_ISBLK(st.st_mode)) {
+        // Every vendor command would come back "Operation not permitted": refuse before
+        // sending anything (OpenAdvice names the node to use).
+        ::close(fd);
+        return {nullptr, EPERM};
+    }
     auto ioctlCall = [](int f, unsigned long request, void* arg) { return ::ioctl(f, request, arg); };
     return {std::make_unique<SgVolume>(fd, ioctlCall, true), 0};
+}
+
+std::string BlockDeviceAdvice(std::string_view path) {
+    struct stat st {};
+    const std::string name(path);
+    if (::geteuid() == 0 || ::stat(name.c_str(), &st) != 0 || !S_ISBLK(st.st_mode)) {
+        return {};
+    }
+    const auto sg = GenericNodeOf(major(st.st_rdev), minor(st.st_rdev));
+    return name + " passes vendor commands only for root; use " +
+           (sg ? *sg : std::string("the disk's /dev/sg node")) + " instead.";
 }
 
 }  // namespace platform::linux_host

@@ -83,4 +83,9 @@ OpenResult OpenHostVolume(std::string_view name) {
     return {std::make_unique<WinVolume>(handle), 0};
 }
 
+// Windows names a volume by its letter; there is no other node to point to.
+std::string HostVolumeAdvice(std::string_view) {
+    return {};
+}
+
 }  // namespace platform

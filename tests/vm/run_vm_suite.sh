@@ -182,6 +182,11 @@ printf 'gone after unplug: yes\nback after plug: %s\n' "$expected_port" >"$work/
 diff -u --label "expected plug cycle" --label "vm plug cycle" "$work/plug.expected" "$results/vm/plug.txt" || status=1
 diff -u --label "bench replug" --label "vm replug" "$work/ref/replug.out" "$results/vm/replug.out" || status=1
 
+# --- as a user who is not root: the advice for the block device, and the sg node answering.
+printf N | (cd "$work/ref" && DRIVESIM_BENCH="$work/refbench" "$bin/tamflash" f: -rinfo) >"$work/ref/nonroot_sg.out" 2>&1
+grep -q ": 1$" "$results/vm/nonroot.txt" || { echo "vm: no advice to use the sg node:" >&2; cat "$results/vm/nonroot_sd.out" >&2; status=1; }
+diff -u --label "bench rinfo" --label "vm rinfo, not root" "$work/ref/nonroot_sg.out" "$results/vm/nonroot_sg.out" || status=1
+
 # --- the viewer found every drive with its USB port from the real sysfs walk.
 while read -r serial port _; do
   if ! grep -q "$port" "$results/vm/list.json"; then

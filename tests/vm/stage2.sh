@@ -69,4 +69,14 @@ if [ -n "${PLUG_LETTER:-}" ]; then
   echo "back after plug: ${port2:-no}" >>"$out/plug.txt"
   [ -n "${sg2:-}" ] && printf N | "$TAMFLASH" "$sg2" -rinfo >"$out/replug.out" 2>&1
 fi
+
+# A user who is not root: the block device is refused with the sg node named, the sg node with
+# read-write access works.
+read -r serial port sg <"$out/nodes.txt"
+sd=$(find "/sys/bus/usb/devices/$port/" -maxdepth 8 -path '*/block/sd*' -prune -type d 2>/dev/null | head -1)
+chmod 666 "$sg"
+printf N | setpriv --reuid=65534 --regid=65534 --clear-groups "$TAMFLASH" "/dev/$(basename "$sd")" -rinfo \
+  >"$out/nonroot_sd.out" 2>&1
+echo "advice for /dev/$(basename "$sd"): $(grep -c "use $sg instead" "$out/nonroot_sd.out")" >"$out/nonroot.txt"
+printf N | setpriv --reuid=65534 --regid=65534 --clear-groups "$TAMFLASH" "$sg" -rinfo >"$out/nonroot_sg.out" 2>&1
 exit 0
