@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/host_volume.h"
 #include "platform/passthrough_layout.h"
 #include "platform/volume.h"
 
