@@ -38,6 +38,18 @@ std::string_view CommandName(std::span<const std::uint8_t> cdb) {
             return "ReadCapacity";
         case 0x28:
             return "ReadLBASectors";
+        case 0x2A:
+            return "WriteLBASectors";
+        case 0x03:
+            return "RequestSense";
+        case 0x1A:
+            return "ModeSense";
+        case 0x1B:
+            return "StartStopUnit";
+        case 0x1E:
+            return "MediumRemoval";
+        case 0x35:
+            return "SynchronizeCache";
         case 0xF1:
             return "SetWriteProtect";
         case 0xF2:
@@ -129,6 +141,17 @@ void Controller::EnsurePoweredUp() {
 }
 
 Response Controller::Execute(const Request& request) {
+    const Response response = Answer(request);
+    const bool asksSense = !request.cdb.empty() && request.cdb[0] == 0x03;
+    if (response.platformOk && response.status != kStatusGood) {
+        lastSense_ = response.sense;
+    } else if (!asksSense) {
+        lastSense_ = {};
+    }
+    return response;
+}
+
+Response Controller::Answer(const Request& request) {
     if (request.cdb.empty()) {
         return Response::Check(SenseKey::IllegalRequest, kAscInvalidOpcode);
     }
@@ -184,6 +207,16 @@ Response Controller::Dispatch(const Request& r) {
             return ReadCapacity(r);
         case 0x28:
             return ReadLogical(r);
+        case 0x2A:
+            return WriteLogical(r);
+        case 0x03:
+            return RequestSense(r);
+        case 0x1A:
+            return ModeSense6(r);
+        case 0x1B:  // START STOP UNIT
+        case 0x1E:  // PREVENT ALLOW MEDIUM REMOVAL
+        case 0x35:  // SYNCHRONIZE CACHE: writes go straight to the media
+            return Response::Good();
         case 0xF1:
             mem_.writeProtect = at(7);
             return Response::Good();

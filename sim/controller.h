@@ -2,6 +2,7 @@
 // The simulated controller of the R71x/R740 family: it answers every request of the command
 // table from the state of its memory (XDATA, code RAM, mode flags) and of its media (NAND, NOR,
 // SD cards, the logical disk). The rules it enforces are listed in sim/README.md.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -42,12 +43,16 @@ class Controller {
     Response Execute(const Request& request);
 
     // Power: a cold start clears the memory and runs the start-up search.
-    void PowerOff() { mem_.poweredUp = 0; }
+    void PowerOff() {
+        mem_.poweredUp = 0;
+        lastSense_ = {};
+    }
     void EnsurePoweredUp();
 
     std::uint64_t DiskSectors() const;
 
   private:
+    Response Answer(const Request& request);
     Response Dispatch(const Request& r);
     bool ApplyFaults(std::string_view name, Response& out);
 
@@ -92,6 +97,10 @@ class Controller {
     Response ReadCapacity(const Request& r);
     Response ReadLogical(const Request& r);
     Response VendorWriteTest(const Request& r);
+    // The standard disk commands a host's mass-storage driver sends (controller_disk.cpp).
+    Response RequestSense(const Request& r);
+    Response ModeSense6(const Request& r);
+    Response WriteLogical(const Request& r);
     Response Login(const Request& r);
     Response Ltt(const Request& r);
     Response SdTransfer(const Request& r);
@@ -117,6 +126,9 @@ class Controller {
     std::vector<MappedRegion*> cards_;
     MappedRegion* disk_;
     std::vector<std::string> acceptedImages_;
+    // The sense of the last failed request, for REQUEST SENSE; lost at power-off like a real
+    // controller's.
+    std::array<std::uint8_t, 18> lastSense_{};
 };
 
 // Helpers shared by the controller's source files.

@@ -7,6 +7,7 @@
 #include "devcmd/device_layout.h"
 #include "devcmd/device_settings.h"
 #include "devcmd/diagnostics.h"
+#include "platform/host_volume.h"
 
 namespace tamflash {
 
@@ -84,6 +85,9 @@ bool OpenDrive(Context& ctx, const VolumeOpener& open) {
     if (!opened.volume) {
         ctx.out.Printf("Error opening %s. Error: %d\n", drive.c_str(), static_cast<int>(opened.lastError));
         devcmd::PrintSystemError(ctx.out, opened.lastError);
+        if (const std::string advice = platform::HostVolumeAdvice(drive); !advice.empty()) {
+            ctx.out.Printf("%s\n", advice.c_str());
+        }
         return false;
     }
     ctx.volume = std::move(opened.volume);

@@ -7,4 +7,8 @@ OpenResult OpenHostVolume(std::string_view name) {
     return linux_host::OpenSgVolume(name);
 }
 
+std::string HostVolumeAdvice(std::string_view name) {
+    return linux_host::BlockDeviceAdvice(name);
+}
+
 }  // namespace platform

@@ -3,15 +3,36 @@
 #include <fcntl.h>
 #include <scsi/sg.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
 
+#include "platform/linux/sg_node.h"
 #include "platform/passthrough_layout.h"
 
 namespace platform::linux_host {
+
+namespace {
+
+// The kernel's host and driver status bytes (scsi.h), defined here for the few we tell apart.
+constexpr unsigned kDidBusBusy = 0x02;
+constexpr unsigned kDidTimeOut = 0x03;
+constexpr unsigned kDriverSense = 0x08;  // only says sense data came with a CHECK CONDITION
+constexpr unsigned kDriverTimeout = 0x06;
+
+// A request the kernel gave up on: a timeout says so with its own error, the rest is I/O.
+std::uint32_t TransportError(unsigned hostStatus, unsigned driverStatus) {
+    if (hostStatus == kDidTimeOut || (driverStatus & 0x0F) == kDriverTimeout) {
+        return ETIMEDOUT;
+    }
+    return hostStatus == kDidBusBusy ? EBUSY : EIO;
+}
+
+}  // namespace
 
 SgVolume::SgVolume(int fd, IoctlFn ioctl, bool ownsFd) : fd_(fd), ioctl_(std::move(ioctl)), ownsFd_(ownsFd) {}
 
@@ -54,9 +75,8 @@ IoResult SgVolume::Send(RecordKind kind, std::uint8_t* record, std::uint8_t* dat
     if (ioctl_(fd_, SG_IO, &hdr) < 0) {
         return {false, 0, static_cast<std::uint32_t>(errno)};
     }
-    if (hdr.host_status != 0 || (hdr.driver_status & ~0x08u) != 0) {
-        // 0x08 is DRIVER_SENSE, which only says that sense data came with a CHECK CONDITION.
-        return {false, 0, EIO};
+    if (hdr.host_status != 0 || (hdr.driver_status & ~kDriverSense) != 0) {
+        return {false, 0, TransportError(hdr.host_status, hdr.driver_status)};
     }
     record[pt::kScsiStatus] = hdr.status;
     std::memcpy(record + pt::kSenseArea, sense, senseWanted);
@@ -71,8 +91,26 @@ OpenResult OpenSgVolume(std::string_view path) {
     if (fd < 0) {
         return {nullptr, static_cast<std::uint32_t>(errno)};
     }
+    struct stat st {};
+    if (::geteuid() != 0 && ::fstat(fd, &st) == 0 && S_ISBLK(st.st_mode)) {
+        // Every vendor command would come back "Operation not permitted": refuse before
+        // sending anything (OpenAdvice names the node to use).
+        ::close(fd);
+        return {nullptr, EPERM};
+    }
     auto ioctlCall = [](int f, unsigned long request, void* arg) { return ::ioctl(f, request, arg); };
     return {std::make_unique<SgVolume>(fd, ioctlCall, true), 0};
+}
+
+std::string BlockDeviceAdvice(std::string_view path) {
+    struct stat st {};
+    const std::string name(path);
+    if (::geteuid() == 0 || ::stat(name.c_str(), &st) != 0 || !S_ISBLK(st.st_mode)) {
+        return {};
+    }
+    const auto sg = GenericNodeOf(major(st.st_rdev), minor(st.st_rdev));
+    return name + " passes vendor commands only for root; use " +
+           (sg ? *sg : std::string("the disk's /dev/sg node")) + " instead.";
 }
 
 }  // namespace platform::linux_host

@@ -2,6 +2,7 @@
 // Linux provider: a block device or sg node opened with open(2), requests sent with SG_IO.
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/volume.h"
@@ -24,6 +25,10 @@ class SgVolume : public Volume {
     bool ownsFd_;
 };
 
+// A block device opened by a user who is not root fails with EPERM: the kernel would refuse
+// every vendor command through it.
 OpenResult OpenSgVolume(std::string_view path);
+// For a block device and a user who is not root: one line naming the sg node to use instead.
+std::string BlockDeviceAdvice(std::string_view path);
 
 }  // namespace platform::linux_host

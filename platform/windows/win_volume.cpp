@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/host_volume.h"
 #include "platform/passthrough_native.h"
 #include "platform/volume.h"
 
@@ -74,6 +75,11 @@ OpenResult OpenHostVolume(std::string_view name) {
         return {nullptr, GetLastError()};
     }
     return {std::make_unique<WinVolume>(handle), 0};
+}
+
+// Windows names a volume by its letter; there is no other node to point to.
+std::string HostVolumeAdvice(std::string_view) {
+    return {};
 }
 
 }  // namespace platform

@@ -12,6 +12,10 @@
 
 namespace sim::machine {
 
+// The USB identity every bench drive shows.
+inline constexpr std::uint16_t kDriveVendor = 0x13FE;
+inline constexpr std::uint16_t kDriveProduct = 0x4200;
+
 struct LayoutNode {
     std::optional<std::uint32_t> parent;
     std::vector<std::uint32_t> children;

@@ -102,6 +102,30 @@ TEST(SgVolume, IoctlAndHostFailuresArePlatformFailures) {
     EXPECT_EQ(d2.lastIo.lastError, static_cast<std::uint32_t>(EIO));
 }
 
+TEST(SgVolume, ATimedOutRequestSaysSoInsteadOfAGenericIoError) {
+    struct Case {
+        unsigned short host, driver;
+        int error;
+    };
+    const Case cases[] = {{0x03, 0, ETIMEDOUT}, {0, 0x06, ETIMEDOUT}, {0x03, 0x08, ETIMEDOUT},
+                          {0x02, 0, EBUSY},     {0x07, 0, EIO},       {0, 0x04, EIO}};
+    for (const Case& c : cases) {
+        platform::linux_host::SgVolume volume(
+            3,
+            [&c](int, unsigned long, void* arg) {
+                auto* hdr = static_cast<sg_io_hdr_t*>(arg);
+                hdr->host_status = c.host;
+                hdr->driver_status = c.driver;
+                return 0;
+            },
+            false);
+        devcmd::StringSink out;
+        auto d = MakeDevice(volume, out);
+        EXPECT_FALSE(devcmd::TestUnitReady(d));
+        EXPECT_EQ(d.lastIo.lastError, static_cast<std::uint32_t>(c.error)) << c.host << "/" << c.driver;
+    }
+}
+
 TEST(SgVolume, BufferedReplyLandsInTheDataArea) {
     platform::linux_host::SgVolume volume(
         3,
