@@ -9,6 +9,7 @@
 
 #include "quenview/console_list.h"
 #include "tests/quenview/discovery/discovery_bench.h"
+#include "tests/support/borrowed_machine.h"
 
 namespace {
 
@@ -148,19 +149,6 @@ TEST_F(ConsoleList, MessagesAndExitCodes) {
     std::filesystem::remove_all(dir);
 }
 
-// The fixture's machine, lent to the list as a bench the program opened.
-class LentMachine : public platform::UsbMachine {
-  public:
-    explicit LentMachine(platform::UsbMachine& machine) : machine_(machine) {}
-    platform::DiskIdentity& Disks() override { return machine_.Disks(); }
-    platform::DeviceTree& Tree() override { return machine_.Tree(); }
-    platform::UsbBus& Usb() override { return machine_.Usb(); }
-    platform::DeviceEvents& Events() override { return machine_.Events(); }
-
-  private:
-    platform::UsbMachine& machine_;
-};
-
 TEST_F(ConsoleList, ABenchIsOpenedByTheProgramsOpenerOrRefused) {
     const auto benchDir =
         std::filesystem::temp_directory_path() /
@@ -170,7 +158,7 @@ TEST_F(ConsoleList, ABenchIsOpenedByTheProgramsOpenerOrRefused) {
     std::vector<std::filesystem::path> asked;
     const quenview::BenchMachineOpener opener = [&](const std::filesystem::path& dir) {
         asked.push_back(dir);
-        return std::make_unique<LentMachine>(bench.machine);
+        return std::make_unique<testsupport::BorrowedMachine>(bench.machine);
     };
     EXPECT_EQ(quenview::RunConsoleList(std::vector<std::string>{"--list", "--bench", benchDir.string()},
                                        nullptr, out, err, opener),

@@ -10,28 +10,16 @@
 #include "quenview/ui/translations.h"
 #include "quenview/ui/viewer_app.h"
 #include "tests/quenview/ui/viewer_bench.h"
+#include "tests/support/borrowed_machine.h"
 
 namespace qtest {
 namespace {
-
-// Lends the bench's machine to the application, which wants to own one.
-class BorrowedMachine : public platform::UsbMachine {
-  public:
-    explicit BorrowedMachine(platform::UsbMachine& machine) : machine_(machine) {}
-    platform::DiskIdentity& Disks() override { return machine_.Disks(); }
-    platform::DeviceTree& Tree() override { return machine_.Tree(); }
-    platform::UsbBus& Usb() override { return machine_.Usb(); }
-    platform::DeviceEvents& Events() override { return machine_.Events(); }
-
-  private:
-    platform::UsbMachine& machine_;
-};
 
 TEST(ViewerApp, ScansBeforeTheDialogAndEndsWhenItCloses) {
     ViewerBench bench;
     bench.AddDrive("E");
     bench.AddDrive("G");
-    quenview::ViewerApp app(std::make_unique<BorrowedMachine>(bench.machine()));
+    quenview::ViewerApp app(std::make_unique<testsupport::BorrowedMachine>(bench.machine()));
     int listedAtStart = -1;
     app.SetDialogHook([&](quenview::DriveInfoDlg& dialog) {
         listedAtStart = dialog.DriveList()->count();
