@@ -88,4 +88,7 @@ inline constexpr int kOk = 1069;
 // About box (100).
 inline constexpr int kAboutOk = 1;
 
+// The main dialog's entry in the window's system menu (a multiple of 16, as that menu requires).
+inline constexpr unsigned kAboutCommand = 0x10;
+
 }  // namespace quenview::id

@@ -7,7 +7,9 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QMenu>
+#include <QShowEvent>
 
+#include "platform/system_menu.h"
 #include "quenview/ui/about_dlg.h"
 #include "quenview/ui/control_ids.h"
 #include "quenview/ui/drive_text.h"
@@ -392,7 +394,7 @@ bool DriveInfoDlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void DriveInfoDlg::contextMenuEvent(QContextMenuEvent* event) {
-    // Where the window system offers no menu of our own on the title bar, the background does.
+    // The title bar's menu carries the entry only where the window system lets us add to it.
     const QString about = LoadString(kStrAboutMenu);
     if (about.isEmpty()) {
         return;
@@ -400,6 +402,35 @@ void DriveInfoDlg::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     menu.addAction(about, this, &DriveInfoDlg::ShowAboutBox);
     menu.exec(event->globalPos());
+}
+
+void DriveInfoDlg::showEvent(QShowEvent* event) {
+    SkinDialog::showEvent(event);
+    AddSystemMenuEntry();
+}
+
+void DriveInfoDlg::AddSystemMenuEntry() {
+    // The native window exists once the dialog is shown; a new one (the toolkit may recreate it)
+    // starts with a plain system menu again.
+    const WId window = winId();
+    if (window == systemMenuWindow_) {
+        return;
+    }
+    systemMenuWindow_ = window;
+    const QString about = LoadString(kStrAboutMenu);
+    if (!about.isEmpty()) {
+        platform::AppendSystemMenuEntry(static_cast<std::uintptr_t>(window), id::kAboutCommand,
+                                        about.toStdU16String());
+    }
+}
+
+bool DriveInfoDlg::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    if (platform::IsSystemMenuCommand(message, id::kAboutCommand)) {
+        ShowAboutBox();
+        *result = 0;
+        return true;
+    }
+    return SkinDialog::nativeEvent(eventType, message, result);
 }
 
 void DriveInfoDlg::changeEvent(QEvent* event) {

@@ -74,6 +74,8 @@ class DriveInfoDlg : public SkinDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
   private:
     void OnInitDialog();
@@ -87,6 +89,7 @@ class DriveInfoDlg : public SkinDialog {
     void ShowHiddenCount(int hidden);
     void PollDeviceEvents();
     void RunPortDialog();
+    void AddSystemMenuEntry();
 
     DriveTable& table_;
     platform::UsbMachine& machine_;
@@ -110,6 +113,7 @@ class DriveInfoDlg : public SkinDialog {
     std::unique_ptr<IntervalTimer> pollTimer_;
     PortFileChooser portFileChooser_;
     std::function<void(USBViewDlg&)> portDialogHook_;
+    WId systemMenuWindow_ = 0;  // the native window whose system menu has the About entry
 };
 
 }  // namespace quenview

@@ -2,8 +2,11 @@
 // after device changes, and Enter and Escape.
 #include <gtest/gtest.h>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
 
 #include "quenview/ui/about_dlg.h"
 #include "quenview/ui/control_ids.h"
@@ -271,6 +274,44 @@ TEST_F(MainDialogTest, WindowSizeCannotChange) {
     about.resize(aboutSize + QSize(200, 200));
     EXPECT_EQ(about.size(), aboutSize);
     about.hide();
+}
+
+// The background's menu offers About (the title bar's menu does too where the window system
+// lets us add to it), and choosing it runs the About box.
+TEST_F(MainDialogTest, RightClickOpensTheAboutBox) {
+    auto& dialog = bench.Open();
+    dialog.show();
+    QStringList entries;
+    bool aboutRan = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) {
+            return;
+        }
+        for (QAction* action : menu->actions()) {
+            entries << action->text();
+        }
+        QTimer::singleShot(0, &dialog, [&] {
+            if (auto* about = qobject_cast<quenview::AboutDlg*>(QApplication::activeModalWidget())) {
+                aboutRan = true;
+                about->accept();
+            }
+        });
+        if (!menu->actions().isEmpty()) {
+            menu->setActiveAction(menu->actions().front());
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(menu, &enter);
+        }
+        menu->close();
+    });
+    const QPoint inside(20, 20);
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, inside, dialog.mapToGlobal(inside));
+    QApplication::sendEvent(&dialog, &rightClick);
+    QApplication::processEvents();
+    EXPECT_EQ(entries, QStringList({"&About Quenview..."}));
+    EXPECT_TRUE(aboutRan);
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.hide();
 }
 
 TEST_F(MainDialogTest, EnterAndEscapeNeverCloseTheDialog) {
