@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ std::vector<std::uint8_t> Cbw(std::uint32_t tag, std::uint32_t length, bool in, 
     b[12] = in ? 0x80 : 0x00;
     b[13] = lun;
     b[14] = static_cast<std::uint8_t>(cdb.size());
-    std::memcpy(&b[15], cdb.data(), std::min<std::size_t>(cdb.size(), 16));
+    std::copy_n(cdb.begin(), std::min<std::size_t>(cdb.size(), 16), b.begin() + 15);
     return b;
 }
 
@@ -72,7 +73,7 @@ struct ScriptedTarget {
             sim::Response out = answer;
             if (out.Ok()) {
                 const std::size_t n = std::min(reply.size(), r.data.size());
-                std::memcpy(r.data.data(), reply.data(), n);
+                std::copy_n(reply.begin(), n, r.data.begin());
                 out.bytesReturned = static_cast<std::uint32_t>(n);
             }
             return out;
