@@ -1,6 +1,6 @@
 #pragma once
-// Entry points of the commands that the switch cascade reaches. Each group lives in its own
-// file; a command reads its words and state from the context and prints through it.
+// Entry points of the commands that the switch cascade reaches. Each group names the files that
+// define it; a command reads its words and state from the context and prints through it.
 #include "tamflash/context.h"
 
 namespace tamflash {
@@ -11,16 +11,18 @@ void RunDump1(Context& ctx);  // "-dump1"
 // the flash preparation ("-wisp" with its information block found), false when it ends.
 bool RunInformationPath(Context& ctx);
 
-// Flash preparation and block maintenance (cmd_prepare.cpp).
+// Flash preparation (cmd_prepare.cpp).
 bool RunFlashPreparation(Context& ctx);  // false: the run ends (an error was printed)
-void RunEraseRange(Context& ctx);        // "-er3", "-er1"
-void RunRevert(Context& ctx);            // "-revert"
-void RunCheckBlocks(Context& ctx);       // "-chkblk", "-chkblk1"
+
+// Block maintenance after the preparation (prepare_maintenance.cpp).
+void RunEraseRange(Context& ctx);   // "-er3", "-er1"
+void RunRevert(Context& ctx);       // "-revert"
+void RunCheckBlocks(Context& ctx);  // "-chkblk", "-chkblk1"
 
 // Firmware and information block write (cmd_firmware.cpp): "-winfo", "-wisp", switches with "0".
 void RunFirmwareWrite(Context& ctx);
 
-// Controller memory and mode commands (cmd_memory.cpp).
+// Controller memory and mode commands (cmd_memory.cpp; "-1" in memory_timing.cpp).
 void RunCounterMonitor(Context& ctx);        // "-T1"
 void RunCodeMemoryCompare(Context& ctx);     // "-T2"
 void RunXdataDump(Context& ctx);             // "-5"
@@ -32,7 +34,7 @@ void RunWriteProtectSwitch(Context& ctx);    // "-swwp"
 void RunLogin(Context& ctx);                 // "-login"
 void RunReadCapacity(Context& ctx);          // "-rc"
 
-// Media stress tests (cmd_stress.cpp).
+// Media stress tests (cmd_stress.cpp; "-TSD" in stress_sd_test.cpp).
 void RunLoopTransferTest(Context& ctx);  // "-LTT"
 bool RunSdTest(Context& ctx);            // "-TSD"; true: the cascade goes on
 void RunRepeatedRead(Context& ctx);      // "-RR"
@@ -43,8 +45,5 @@ bool ProgramNorFlash(Context& ctx, int mode);
 // Offline image utilities (offline_utils.cpp); word 1 names the utility.
 void RunFill128k(Context& ctx);
 void RunChkSum(Context& ctx);
-
-// The "not built yet" line of a command whose body is still missing.
-void ReportNotBuilt(Context& ctx, const char* command);
 
 }  // namespace tamflash

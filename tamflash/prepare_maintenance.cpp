@@ -5,8 +5,8 @@
 #include "tamflash/arguments.h"
 #include "tamflash/commands.h"
 #include "tamflash/flash_params_request.h"
+#include "tamflash/media/block_check.h"
 #include "tamflash/media/block_erase.h"
-#include "tamflash/media/flash_id.h"
 #include "tamflash/media/isp_loader.h"
 
 namespace tamflash {

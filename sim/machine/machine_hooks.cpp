@@ -68,7 +68,7 @@ bool Attach(Machine& m, char letter, const std::string& portPath, const std::str
         return true;
     }
     if (portPath.empty()) {
-        for (Controller& c : m.controllers) {
+        for (HostController& c : m.controllers) {
             if (Device* d = DeviceWithSerial(c.ports, serial)) {
                 d->letters.push_back(letter);
                 return true;
@@ -79,7 +79,7 @@ bool Attach(Machine& m, char letter, const std::string& portPath, const std::str
     if (path.empty()) {
         const auto free = FirstFreePort(m);
         if (!free) {
-            Controller extra = DefaultMachine().controllers.front();
+            HostController extra = DefaultMachine().controllers.front();
             m.controllers.push_back(std::move(extra));
         }
         path = free ? *free : std::to_string(m.controllers.size()) + "-1";
@@ -287,7 +287,7 @@ void AddMachineCommands(CLI::App& app) {
     controller->add_option("--description", o.description, "device description");
     controller->callback([options] {
         Run(options->bench, [&](Machine& m, std::string&) {
-            Controller c;
+            HostController c;
             c.description = options->description;
             c.interfaces = options->interfaces;
             c.ports.resize(static_cast<std::size_t>(options->ports));

@@ -135,7 +135,7 @@ class Builder {
 
     void Controllers(const Machine& m) {
         for (std::size_t c = 0; c < m.controllers.size(); ++c) {
-            const Controller& controller = m.controllers[c];
+            const HostController& controller = m.controllers[c];
             const std::string n = std::to_string(c + 1);
             const std::string id = "PCI\\VEN_8086&DEV_1E2D&SUBSYS_00000000&REV_04\\3&11583659&0&" + n;
             const std::string key = KeyOf(id, kUsbClass);

@@ -127,7 +127,7 @@ Machine FromJson(const json& j) {
         }
     }
     for (const json& c : j.value("controllers", json::array())) {
-        Controller controller;
+        HostController controller;
         controller.description = c.value("description", "");
         controller.interfaces = std::clamp(c.value("interfaces", 1), 1, 4);
         controller.ports = PortsFromJson(c.value("ports", json::array()), 0);
@@ -215,7 +215,7 @@ bool RemoveLetter(std::vector<Port>& ports, char letter) {
 
 Machine DefaultMachine() {
     Machine m;
-    Controller c;
+    HostController c;
     c.description = "Standard Enhanced PCI to USB Host Controller";
     c.ports.resize(kDefaultRootPorts);
     m.controllers.push_back(std::move(c));
@@ -319,7 +319,7 @@ bool LetterAttached(const Machine& machine, char letter) {
 
 void DetachLetter(Machine& machine, char letter) {
     std::erase(machine.looseDrives, letter);
-    for (Controller& c : machine.controllers) {
+    for (HostController& c : machine.controllers) {
         if (RemoveLetter(c.ports, letter)) {
             return;
         }

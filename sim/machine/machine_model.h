@@ -29,7 +29,8 @@ struct Port {
     std::optional<Device> device;
 };
 
-struct Controller {
+// A USB host controller with its root hub (not the flash controller, sim::Controller).
+struct HostController {
     std::string description;
     int interfaces = 1;       // a controller reachable through two interfaces is still one controller
     std::vector<Port> ports;  // the root hub's ports
@@ -43,7 +44,7 @@ struct Unplugged {
 
 struct Machine {
     std::uint64_t generation = 0;  // counts changes; a change is a device arrival or removal
-    std::vector<Controller> controllers;
+    std::vector<HostController> controllers;
     std::vector<char> looseDrives;  // drives on a disk controller without USB
     int otherDisks = 0;             // disks without a letter, listed before every drive
     std::vector<Unplugged> unplugged;

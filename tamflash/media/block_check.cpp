@@ -1,5 +1,7 @@
 // CheckFlashBlocks: the controller's check program examines each zone of each chip and leaves a
 // status table in XDATA, which is read back, counted and listed here.
+#include "tamflash/media/block_check.h"
+
 #include <array>
 #include <cstring>
 

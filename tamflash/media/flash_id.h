@@ -1,7 +1,7 @@
 #pragma once
 // Identification of the attached NAND flash from its chip ID: the code image that carries the
 // controller-side programs for it, the MLC2 mode of the block arithmetic, the large-block flag,
-// and the block check that runs the controller's check program zone by zone.
+// and the zone arithmetic of the block check (block_check.h).
 #include <array>
 #include <cstdint>
 #include <fstream>
@@ -77,9 +77,5 @@ constexpr BlockState ClassifyBlockEntry(std::uint8_t b) {
 
 // XDATA address of the zone status table: the first zone of the run, or a later one.
 std::uint16_t ZoneTableAddress(bool firstZone, unsigned zoneBlocks, std::uint8_t bFW_Version);
-
-// The -chkblk routine: runs the controller's check program over every zone of every chip and
-// prints the used, blank and bad counts and the bad blocks. FlashParams must be in ReadBuffer.
-void CheckFlashBlocks(Context& ctx);
 
 }  // namespace tamflash::media

@@ -2,6 +2,8 @@
 // and the logical block span, bad-block marks, the audit, and sparse storage.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "sim/flash_profile.h"
 #include "sim/nand.h"
 
@@ -91,6 +93,43 @@ TEST(FlashProfiles, EveryProfileKeepsTheBlankCodeAddressReadable) {
             EXPECT_LE(p.maxPhySectors, 32);
         }
     }
+}
+
+TEST(FlashProfiles, GeometryIsWhatTheDescriptionsPromise) {
+    const auto get = [](const char* name) -> const sim::FlashProfile& {
+        const sim::FlashProfile* p = sim::FindFlashProfile(name);
+        static const sim::FlashProfile none{};
+        EXPECT_NE(p, nullptr) << name;
+        return p != nullptr ? *p : none;
+    };
+    EXPECT_EQ(get("interleave-k8g").TotalBlocks(), 16384u);
+    EXPECT_EQ(get("interleave-k8g").dualDetect & 0x04, 0x04);
+    EXPECT_EQ(get("mlc8k-64g").CapacityBytes(), 64ull << 30);
+    EXPECT_EQ(get("toshiba-d3").BlocksPerChip(), 8u * 512 + 2 * 32);
+    EXPECT_EQ(get("toshiba-d3").Toshiba_MLC2, 1);
+    EXPECT_EQ(get("toshiba-d5").BlocksPerChip(), 16u * 512 + 4 * 32);
+    EXPECT_EQ(get("toshiba-d5").TotalBlocks(), 2u * (16 * 512 + 4 * 32));
+    EXPECT_EQ(get("toshiba-d5").Toshiba_MLC2, 3);
+    EXPECT_EQ(get("mlc-loggap").maxLogSectors, 256);
+    EXPECT_EQ(get("mlc-loggap").maxPhySectors, 192);
+    EXPECT_EQ(get("dual-pair").DualMode & 0x80, 0x80);
+    EXPECT_EQ(get("dual-pair").fwSelect, 2);
+    EXPECT_TRUE(get("sandisk-mlc").IsMlc());
+    EXPECT_FALSE(get("slc2k").IsMlc());
+    EXPECT_EQ(sim::FindFlashProfile("no-such-part"), nullptr);
+}
+
+// Every field in its place: the maker-0x07 part is the one with spare-area fields set.
+TEST(FlashProfiles, EncodedRecordPutsEveryFieldAtItsOffset) {
+    const std::array<std::uint8_t, sim::kFlashParamsSize> expected{
+        0x72, 0x05, 0x01, 0x08, 0x00, 0x01, 0x01, 0x00, 0x20, 0x07, 0xD0, 0x01, 0x00, 0x20, 0x0F, 0x00, 0x10,
+        0x03, 0xF0, 0x04, 0x00, 0x01, 0x02, 0x00, 0x00, 0x00, 0x12, 0x34, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00};
+    EXPECT_EQ(sim::EncodeFlashParams(*sim::FindFlashProfile("maker07"), 0x1234), expected);
+    // Byte 2 counts 512-byte units of a block in 256s; byte 30 the dual mode, 33 the firmware choice.
+    EXPECT_EQ(sim::EncodeFlashParams(*sim::FindFlashProfile("mlc8k-64g"), 0)[2], 0x10);
+    const auto dual = sim::EncodeFlashParams(*sim::FindFlashProfile("dual-pair"), 0);
+    EXPECT_EQ(dual[30], 0x81);
+    EXPECT_EQ(dual[33], 0x02);
 }
 
 }  // namespace

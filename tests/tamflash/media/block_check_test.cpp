@@ -4,7 +4,7 @@
 #include <map>
 #include <utility>
 
-#include "tamflash/media/flash_id.h"
+#include "tamflash/media/block_check.h"
 #include "tests/tamflash/media/media_harness.h"
 
 namespace {

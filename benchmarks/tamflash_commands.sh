@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Whole-command timings of tamflash on a simulated bench: wall time per command and requests per
 # second (counted with the request trace).
-#   bench/tamflash_commands.sh [BIN]      (BIN defaults to build/default/bin)
+#   benchmarks/tamflash_commands.sh [BIN]      (BIN defaults to build/default/bin)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=$(cd "${1:-build/default/bin}" && pwd)
