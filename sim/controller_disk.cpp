@@ -52,7 +52,8 @@ Response Controller::WriteLogical(const Request& r) {
     if (r.dataIn || r.data.size() < count * kSector) {
         return Response::Check(SenseKey::IllegalRequest, kAscInvalidFieldInCdb);
     }
-    std::copy_n(r.data.begin(), count * kSector, region->Bytes().begin() + static_cast<std::ptrdiff_t>(lba * kSector));
+    std::copy_n(r.data.begin(), count * kSector,
+                region->Bytes().begin() + static_cast<std::ptrdiff_t>(lba * kSector));
     return Response::Good();
 }
 
