@@ -144,8 +144,11 @@ TEST_F(ConsoleList, MessagesAndExitCodes) {
             EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << line;
         }
     }
-    std::ifstream saved(dir / "out.pcf", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "PortIndex:0 MapPortIndex:2\r\n");
+    {
+        // Closed before the folder goes: Windows keeps an open file from being removed.
+        std::ifstream saved(dir / "out.pcf", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "PortIndex:0 MapPortIndex:2\r\n");
+    }
     std::filesystem::remove_all(dir);
 }
 

@@ -105,6 +105,15 @@ TEST_F(OfflineUtils, Fill128kRefusesWhatDoesNotFitOrIsMissing) {
 
 // An input that is a directory or larger than memory is refused by its kind and size before
 // anything is read or written.
+// Far larger than the utilities ever read; Windows refuses a sparse terabyte, so less there.
+#ifdef _WIN32
+constexpr std::uintmax_t kHugeInput = std::uintmax_t{1} << 28;
+#define HUGE_INPUT_TEXT "268435456"
+#else
+constexpr std::uintmax_t kHugeInput = std::uintmax_t{1} << 40;
+#define HUGE_INPUT_TEXT "1099511627776"
+#endif
+
 TEST_F(OfflineUtils, InputsThatAreDirectoriesOrHugeAreRefused) {
     struct Case {
         const char* what;
@@ -116,7 +125,7 @@ TEST_F(OfflineUtils, InputsThatAreDirectoriesOrHugeAreRefused) {
     const Case cases[] = {
         {"fill128k: input a directory", "fill128k", "r715temp.bin", true, "is not a regular file"},
         {"fill128k: huge input", "fill128k", "r715temp.bin", false,
-         "is longer than 128 KiB (1099511627776 bytes)"},
+         "is longer than 128 KiB (" HUGE_INPUT_TEXT " bytes)"},
         {"ChkSum: loader a directory", "ChkSum", "R715temp.bin", true, "is not a regular file"},
         {"ChkSum: image a directory", "ChkSum", "fw.bin", true, "is not a regular file"},
     };
@@ -132,7 +141,7 @@ TEST_F(OfflineUtils, InputsThatAreDirectoriesOrHugeAreRefused) {
             fs::create_directory(c.input);
         } else {
             WriteFile(c.input, {});
-            fs::resize_file(c.input, std::uintmax_t{1} << 40);  // sparse: takes no disk
+            fs::resize_file(c.input, kHugeInput);  // sparse: takes no disk
         }
         const std::string target = std::string(c.utility) == "fill128k" ? "out.bin" : "fw.bin";
         void (*run)(tamflash::Context&) =
