@@ -163,7 +163,9 @@ show_logs() {
   run() {
     local name=$1 answer=$2
     shift 2
-    printf '%s' "$answer" | DRIVESIM_BENCH="$work/refbench" "$bin/tamflash" f: "$@" >"$work/ref/$name.out" 2>&1
+    # The answer comes from a process substitution: a command that exits without reading it
+    # (a reading command asks nothing) must not fail the script through pipefail.
+    DRIVESIM_BENCH="$work/refbench" "$bin/tamflash" f: "$@" < <(printf '%s' "$answer") >"$work/ref/$name.out" 2>&1
   }
   . "$here/runs.sh"
 )
@@ -187,16 +189,25 @@ done < <(grep -E '^run ' "$here/runs.sh")
 
 # --- the last drive left and came back through the bridge, and answers as before.
 last=${letters[$((drives - 1))]}
-printf N | (cd "$work/ref" && DRIVESIM_BENCH="$work/refbench" "$bin/tamflash" "$last:" -rinfo) >"$work/ref/replug.out" 2>&1
+(cd "$work/ref" && DRIVESIM_BENCH="$work/refbench" "$bin/tamflash" "$last:" -rinfo) < <(printf N) >"$work/ref/replug.out" 2>&1
 expected_port=$(tail -n 1 "$results/vm/nodes.txt" | cut -d' ' -f2)
 printf 'gone after unplug: yes\nback after plug: %s\n' "$expected_port" >"$work/plug.expected"
 diff -u --label "expected plug cycle" --label "vm plug cycle" "$work/plug.expected" "$results/vm/plug.txt" || status=1
 diff -u --label "bench replug" --label "vm replug" "$work/ref/replug.out" "$results/vm/replug.out" || status=1
 
 # --- as a user who is not root: the advice for the block device, and the sg node answering.
-printf N | (cd "$work/ref" && DRIVESIM_BENCH="$work/refbench" "$bin/tamflash" f: -rinfo) >"$work/ref/nonroot_sg.out" 2>&1
+(cd "$work/ref" && DRIVESIM_BENCH="$work/refbench" "$bin/tamflash" f: -rinfo) < <(printf N) >"$work/ref/nonroot_sg.out" 2>&1
 grep -q ": 1$" "$results/vm/nonroot.txt" || { echo "vm: no advice to use the sg node:" >&2; cat "$results/vm/nonroot_sd.out" >&2; status=1; }
 diff -u --label "bench rinfo" --label "vm rinfo, not root" "$work/ref/nonroot_sg.out" "$results/vm/nonroot_sg.out" || status=1
+
+# --- the viewer as that user: one drive listed, the other nodes (drives and the plain disk) named.
+denied=$(grep -c 'Permission denied; a drive there is not listed$' "$results/vm/nonroot_list.err" || true)
+listed=$(wc -l <"$results/vm/nonroot_list.out")
+if [ "$denied" != "$drives" ] || [ "$listed" != 1 ]; then
+  echo "vm: the viewer as an ordinary user listed $listed drives and named $denied nodes:" >&2
+  cat "$results/vm/nonroot_list.out" "$results/vm/nonroot_list.err" >&2
+  status=1
+fi
 
 # --- the viewer found every drive with its USB port from the real sysfs walk.
 while read -r serial port _; do

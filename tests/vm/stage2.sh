@@ -120,4 +120,6 @@ printf N | setpriv --reuid=65534 --regid=65534 --clear-groups "$TAMFLASH" "/dev/
   >"$out/nonroot_sd.out" 2>&1
 echo "advice for /dev/$(basename "$sd"): $(grep -c "use $sg instead" "$out/nonroot_sd.out")" >"$out/nonroot.txt"
 printf N | setpriv --reuid=65534 --regid=65534 --clear-groups "$TAMFLASH" "$sg" -rinfo >"$out/nonroot_sg.out" 2>&1
+# The viewer as that user: the one sg node opened to all is listed, the others are named.
+setpriv --reuid=65534 --regid=65534 --clear-groups "$QUENVIEW" --list >"$out/nonroot_list.out" 2>"$out/nonroot_list.err"
 exit 0
