@@ -49,7 +49,7 @@ bool MayWrite(Context& ctx) {
         ctx.out.Printf("\nNot a drive of this controller family (%s).", check.found.c_str());
         check.allowed = Confirm(ctx, "\nSend commands that write to it anyway (Y/N)?");
         if (!check.allowed) {
-            ctx.out.Write("\nNothing written.\n");
+            ctx.out.Write("\nThe command was refused: nothing written.\n");
         }
     }
     return check.allowed;

@@ -225,7 +225,7 @@ printf 'before: %s\nafter: %s\n' "$plain_sector0" "$plain_sector0" >"$work/plain
 diff -u --label "expected sector 0" --label "vm sector 0" "$work/plain.expected" "$results/vm/plain.txt" || status=1
 [ "$(head -c 512 "$work/plain.img" | cksum)" = "$plain_sector0" ] || { echo "vm: the plain disk's sector 0 changed" >&2; status=1; }
 if ! grep -q 'Send commands that write to it anyway (Y/N)?' "$results/vm/plain_test.out" ||
-  ! grep -q '^Nothing written.$' "$results/vm/plain_test.out"; then
+  ! grep -q '^The command was refused: nothing written.$' "$results/vm/plain_test.out"; then
   echo "vm: \"-test\" on the ordinary disk was not refused:" >&2
   cat "$results/vm/plain_test.out" >&2
   status=1

@@ -33,7 +33,8 @@ TEST(WriteGuard, TestOnAForeignDiskAnsweredNoSendsNoWrite) {
         run.inquiry = spinetest::ForeignInquiryReply();
         run.RunSwitch("-test");
         EXPECT_THAT(run.RequestNames(), ElementsAre("Inquiry", "TestUnitReady")) << answer;
-        EXPECT_THAT(run.Output(), HasSubstr(std::string(kFound) + kQuestion + "\nNothing written.\n"));
+        EXPECT_THAT(run.Output(), HasSubstr(std::string(kFound) + kQuestion +
+                                            "\nThe command was refused: nothing written.\n"));
         EXPECT_THAT(run.Output(), Not(HasSubstr("\ntest")));
     }
 }
@@ -44,7 +45,7 @@ TEST(WriteGuard, TestOnAForeignDiskAnsweredYesSendsTheWrite) {
     run.RunSwitch("-test");
     EXPECT_THAT(run.RequestNames(), ElementsAre("Inquiry", "TestUnitReady", "VendorWriteTest"));
     EXPECT_THAT(run.Output(), HasSubstr(std::string(kQuestion) + "\ntest"));
-    EXPECT_THAT(run.Output(), Not(HasSubstr("Nothing written")));
+    EXPECT_THAT(run.Output(), Not(HasSubstr("nothing written")));
 }
 
 TEST(WriteGuard, OurControllerIsNotAsked) {
