@@ -42,6 +42,8 @@ class DiskIdentity {
     virtual std::vector<std::string> DeviceNameVolumes() = 0;
     // Opens a volume for reading and writing (pass-through) by the scan's name ("E" or "sdb").
     virtual OpenResult OpenVolume(std::string_view name) = 0;
+    // The node OpenVolume opens for `name`, as a user would name it ("/dev/sg1"); for messages.
+    virtual std::string VolumeNode(std::string_view name) { return std::string(name); }
     // The device number of a volume, read with a read-only open; nothing when it fails.
     virtual std::optional<StorageDeviceNumber> VolumeDeviceNumber(std::string_view name) = 0;
     // The device number behind a disk interface path.

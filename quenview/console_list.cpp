@@ -67,6 +67,9 @@ int RunConsoleList(const ViewerOptions& options, platform::UsbMachine* machine, 
 
     DriveTable table(*machine);
     table.RescanDrives();
+    for (const std::string& note : table.unopened) {
+        err << "quenview: cannot open " << note << "; a drive there is not listed\n";
+    }
 
     bool portConfig = false;
     if (options.pcf) {

@@ -35,6 +35,14 @@ struct Buffer {
     std::span<std::uint8_t> span() { return {data, size}; }
 };
 
+// What the start-up identification found, and the answer to the question before writing.
+struct WriteCheck {
+    bool familyDrive = true;  // until the start-up INQUIRY says otherwise
+    std::string found;        // vendor and product as the device named them
+    bool answered = false;
+    bool allowed = false;
+};
+
 struct Context {
     Context(devcmd::OutputSink& o, InputSource& i, platform::Clock& c) : out(o), in(i), clock(c) {
         dev.out = &out;
@@ -53,6 +61,8 @@ struct Context {
 
     std::unique_ptr<platform::Volume> volume;  // DeviceHandle; dev.volume points at it
     devcmd::Device dev;                        // records, sectorSize, bFW_Version, bMaker07
+
+    WriteCheck writeCheck;
 
     Buffer WriteBuffer;
     Buffer ReadBuffer;

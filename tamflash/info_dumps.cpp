@@ -11,6 +11,7 @@
 #include "tamflash/info_constants.h"
 #include "tamflash/prompt.h"
 #include "tamflash/records/flash_params.h"
+#include "tamflash/write_guard.h"
 
 namespace tamflash {
 
@@ -188,7 +189,7 @@ void RunPhysicalDump(Context& ctx) {
         plan->blockStart);
     ctx.out.Printf("WritePHYSectors ,StartAddr=%x ,SectorNumber=%x(Y/N)?", ctx.StartAddr, ctx.SectorNumber);
     ctx.out.Printf("maxPhySectors = %x\n", maxPhySectors);
-    if (Confirm(ctx, "")) {
+    if (Confirm(ctx, "") && MayWrite(ctx)) {
         RewriteDumpedSectors(ctx, *plan, maxPhySectors);
     }
 }

@@ -15,6 +15,7 @@
 #include "tamflash/records/flash_params.h"
 #include "tamflash/records/info_block_layout.h"
 #include "tamflash/records/stored_info_check.h"
+#include "tamflash/write_guard.h"
 
 namespace tamflash {
 
@@ -191,7 +192,7 @@ void RunInformationReadout(Context& ctx) {
     std::snprintf(question, sizeof question,
                   "Are you sure to PHYEraseWithReturn the CIS_PB=%x ,ISP_PB=%x(Y/N)?", ctx.Code_Addr,
                   ispBlock);
-    if (Confirm(ctx, question)) {
+    if (Confirm(ctx, question) && MayWrite(ctx)) {
         EraseCodeBlocks(ctx, ispBlock, maxLog);
     }
 }

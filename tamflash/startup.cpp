@@ -8,6 +8,7 @@
 #include "devcmd/device_settings.h"
 #include "devcmd/diagnostics.h"
 #include "platform/host_volume.h"
+#include "tamflash/write_guard.h"
 
 namespace tamflash {
 
@@ -38,6 +39,9 @@ constexpr Field kVersion0{36, 4};
 constexpr Field kVersion1Parts[] = {{40, 4}, {44, 4}, {48, 4}};
 
 constexpr int kReadinessAttempts = 10;
+
+// The bytes the start-up INQUIRY asks for; what lies beyond them in the data area is not the reply.
+constexpr std::size_t kInquiryReplyLength = 80;
 
 // The XDATA byte whose bit 2 tells the external ROM mode.
 constexpr std::uint8_t kExternRomBit = 0x04;
@@ -105,8 +109,9 @@ std::uint8_t GenerationOf(std::span<const std::uint8_t> inquiry) {
 }
 
 void IdentifyGeneration(Context& ctx) {
-    devcmd::Inquiry(ctx.dev);
+    const bool answered = devcmd::Inquiry(ctx.dev);
     const auto reply = InquiryReply(ctx);
+    NoteIdentification(ctx, answered ? reply.first(kInquiryReplyLength) : reply.first(0));
     if (const Generation* g = FindGeneration(reply)) {
         ctx.dev.bFW_Version = g->version;
         ctx.out.Write(g->line);

@@ -245,11 +245,22 @@ class SysfsMachine : public UsbMachine, DiskIdentity, DeviceTree, UsbBus {
         }
         return names;
     }
+    // Vendor commands pass a block device's SG_IO only for root, the sg node's for whoever may
+    // open it read-write: the disk's sg node when it has one.
     OpenResult OpenVolume(std::string_view name) override {
         if (!PlainName(name)) {
             return {nullptr, ENOENT};
         }
-        return OpenHostVolume((dev_ / std::string(name)).string());
+        return OpenHostVolume(VolumeNode(name));
+    }
+    std::string VolumeNode(std::string_view name) override {
+        const std::string disk(name);
+        std::error_code ec;
+        for (const auto& entry :
+             fs::directory_iterator(sys_ / "block" / disk / "device" / "scsi_generic", ec)) {
+            return (dev_ / entry.path().filename()).string();
+        }
+        return (dev_ / disk).string();
     }
     std::optional<StorageDeviceNumber> VolumeDeviceNumber(std::string_view name) override {
         if (!PlainName(name)) {

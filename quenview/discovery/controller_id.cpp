@@ -1,8 +1,9 @@
 // Controller identification from the INQUIRY model tag.
 #include <array>
-#include <string_view>
+#include <optional>
 #include <vector>
 
+#include "devcmd/controller_family.h"
 #include "devcmd/viewer_io.h"
 #include "quenview/discovery/probe.h"
 
@@ -11,32 +12,7 @@ namespace quenview {
 namespace {
 
 constexpr std::uint32_t kInquiryLength = 180;
-constexpr std::size_t kTagOffset = 36;
-constexpr std::string_view kFamilyMark = "Rtff";
 using devcmd::kXdataPage;
-
-struct ModelTag {
-    std::string_view tag;
-    std::string_view altTag;
-    std::uint16_t code;
-};
-
-// Tested in this order; the first row whose tag appears wins.
-constexpr std::array<ModelTag, 4> kModelTags = {{
-    {"R713", "0713", 0x713},
-    {"R715", "0715", 0x715},
-    {"R712", "0712", 0x712},
-    {"R740", "0740", 0x740},
-}};
-
-std::string_view TagOf(const std::array<std::uint8_t, kInquiryLength>& inquiry) {
-    const auto* begin = reinterpret_cast<const char*>(inquiry.data()) + kTagOffset;
-    std::size_t n = 0;
-    while (kTagOffset + n < inquiry.size() && begin[n] != '\0') {
-        ++n;
-    }
-    return {begin, n};
-}
 
 bool ReadXdataPage(platform::Volume& volume, std::uint16_t address, std::vector<std::uint8_t>& page) {
     page.assign(kXdataPage, 0);
@@ -86,28 +62,18 @@ bool IdentifyController(DriveRecord& record, platform::Volume& volume) {
     record.extraLun = false;
     record.supported = false;
 
-    // The tag bytes are ASCII in every supported drive; they are compared as bytes.
-    const std::string_view tag = TagOf(inquiry);
-    if (tag.find(kFamilyMark) == std::string_view::npos) {
+    const std::optional<std::uint16_t> code = devcmd::FamilyModelCode(inquiry);
+    if (!code) {
         return false;
     }
-    for (const ModelTag& row : kModelTags) {
-        if (tag.find(row.tag) == std::string_view::npos && tag.find(row.altTag) == std::string_view::npos) {
-            continue;
+    record.supported = true;
+    record.controllerCode = *code;
+    if (*code == 0x715) {
+        std::vector<std::uint8_t> page;
+        if (ReadXdataPage(volume, xdata::kR712Marker, page) && page[0] == (0x712 & 0xFF)) {
+            record.controllerCode = 0x712;
         }
-        record.supported = true;
-        record.controllerCode = row.code;
-        if (row.code == 0x715) {
-            std::vector<std::uint8_t> page;
-            if (ReadXdataPage(volume, xdata::kR712Marker, page) && page[0] == (0x712 & 0xFF)) {
-                record.controllerCode = 0x712;
-            }
-        } else if (row.code == 0x740 && !IdentifyLogicalUnit(record, volume)) {
-            return false;
-        }
-        break;
-    }
-    if (!record.supported) {
+    } else if (*code == 0x740 && !IdentifyLogicalUnit(record, volume)) {
         return false;
     }
     std::array<std::uint8_t, 5> id{};

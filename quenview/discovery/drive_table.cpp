@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/system_error.h"
 #include "quenview/discovery/probe.h"
 
 namespace quenview {
@@ -20,6 +21,14 @@ bool IsUsbDeviceId(std::string id) {
     return id.find(kUsbDeviceMark) != std::string::npos;
 }
 
+std::string UnopenedNote(const std::string& node, const std::string& name, std::uint32_t error) {
+    std::string reason = platform::LookUpSystemError(error).text.value_or("error " + std::to_string(error));
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ')) {
+        reason.pop_back();
+    }
+    return node + " (" + name + "): " + reason;
+}
+
 }  // namespace
 
 std::uint8_t DriveTable::RescanDrives() {
@@ -27,6 +36,7 @@ std::uint8_t DriveTable::RescanDrives() {
     usbInstanceId.fill({});
     driverKey.fill({});
     driveCount = 0;
+    unopened.clear();
     driveCount = ScanDrives();
     return driveCount;
 }
@@ -46,7 +56,13 @@ std::uint8_t DriveTable::ScanDrives() {
         }
         DriveRecord& record = records[slot];
         record.letter = name;
-        if (!quenview::ProbeDrive(records, slot, disks)) {
+        std::uint32_t openError = 0;
+        if (!quenview::ProbeDrive(records, slot, disks, &openError)) {
+            // A letter without a volume is the normal case; a USB disk's node that cannot be
+            // opened (permissions, most often) hides a drive that may be ours.
+            if (openError != 0 && !disks.NamesVolumesByLetter()) {
+                unopened.push_back(UnopenedNote(disks.VolumeNode(name), name, openError));
+            }
             continue;
         }
         bool found = false;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/usb_machine.h"
 
@@ -77,6 +78,9 @@ class DriveTable {
     std::array<std::string, kMaxDrives> usbInstanceId{};  // UTF-8
     std::array<std::string, kMaxDrives> driverKey{};      // UTF-8
     std::uint8_t driveCount = 0;
+    // Candidates named by device (Linux) whose node the last scan could not open, each as
+    // "node (name): reason". A drive on such a node is not listed, and the user should know why.
+    std::vector<std::string> unopened;
 
   private:
     platform::UsbMachine& machine_;

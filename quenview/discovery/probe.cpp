@@ -23,10 +23,14 @@ std::uint8_t FindTwin(std::span<DriveRecord> records, std::size_t slot) {
 
 }  // namespace
 
-bool ProbeDrive(std::span<DriveRecord> records, std::size_t slot, platform::DiskIdentity& disks) {
+bool ProbeDrive(std::span<DriveRecord> records, std::size_t slot, platform::DiskIdentity& disks,
+                std::uint32_t* openError) {
     DriveRecord& record = records[slot];
     platform::OpenResult opened = disks.OpenVolume(record.letter);
     if (!opened.volume) {
+        if (openError != nullptr) {
+            *openError = opened.lastError;
+        }
         return false;
     }
     platform::Volume& volume = *opened.volume;

@@ -15,8 +15,10 @@ namespace quenview {
 namespace xdata = devcmd::xdata;
 
 // Opens the slot's volume, identifies, reads and restores; `records` are the slots scanned so
-// far (an R740 unit looks for its twin among the earlier ones).
-bool ProbeDrive(std::span<DriveRecord> records, std::size_t slot, platform::DiskIdentity& disks);
+// far (an R740 unit looks for its twin among the earlier ones). When the volume cannot be opened,
+// `openError` (if given) gets the system's error code.
+bool ProbeDrive(std::span<DriveRecord> records, std::size_t slot, platform::DiskIdentity& disks,
+                std::uint32_t* openError = nullptr);
 
 bool IdentifyController(DriveRecord& record, platform::Volume& volume);
 // GetPhyInquiry: the geometry fields of the record.

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QShowEvent>
+#include <QStringList>
 
 #include "platform/system_menu.h"
 #include "quenview/ui/about_dlg.h"
@@ -151,7 +152,7 @@ void DriveInfoDlg::ShowHiddenCount(int hidden) {
         return;  // the status line says a rescan is coming
     }
     SkinLabel* status = Label(id::kStatusText);
-    if (hidden == 0) {
+    if (hidden == 0 && table_.unopened.empty()) {
         status->setText(QString());
         return;
     }
@@ -159,7 +160,18 @@ void DriveInfoDlg::ShowHiddenCount(int hidden) {
     status->SetLabelColor(look::kLabelGrey);
     status->SetLabelBold(false);
     status->SetLabelFont(look::kFace, look::kTemplatePoints);
-    status->setText(LoadString(kStrHiddenDrives).arg(hidden));
+    QStringList parts;
+    if (!table_.unopened.empty()) {
+        QStringList nodes;
+        for (const std::string& note : table_.unopened) {
+            nodes << QString::fromStdString(note);
+        }
+        parts << LoadString(kStrUnopenedNodes).arg(nodes.join(QStringLiteral("; ")));
+    }
+    if (hidden != 0) {
+        parts << LoadString(kStrHiddenDrives).arg(hidden);
+    }
+    status->setText(parts.join(QStringLiteral(" | ")));
 }
 
 void DriveInfoDlg::FillDeviceList() {

@@ -1,5 +1,5 @@
 #pragma once
-// The localized string table (numbers 101-126): English source texts, translated at run time
+// The localized string table (numbers 101-127): English source texts, translated at run time
 // into the user's language (Traditional or Simplified Chinese) from the compiled translations.
 #include <QString>
 
@@ -10,6 +10,8 @@ inline constexpr int kStrAboutMenu = 101;
 inline constexpr int kStrUnknownCode = 125;
 // The status line's count of drives left out because they sit on no mapped port.
 inline constexpr int kStrHiddenDrives = 126;
+// The status line's list of device nodes the scan could not open (Linux permissions, mostly).
+inline constexpr int kStrUnopenedNodes = 127;
 
 // The text of string `id` in the installed language; empty for an unknown number.
 QString LoadString(int id);

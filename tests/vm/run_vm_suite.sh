@@ -96,12 +96,21 @@ cp "$src/examples/flash_S.dat" "$src/examples/Card_S.dat" "$results/work/"
 cp -r "$results/work/." "$work/ref/"
 serials=$(sed -n 's/.*"serial": *"\([^"]*\)".*/\1/p' "$work/bench/drives.json" | head -n "$drives" | tr '\n' ' ')
 cp "$here/stage2.sh" "$here/runs.sh" "$results/"
+
+# An ordinary USB disk beside the drives, with a sector 0 that "-test" must not touch.
+plain_serial=TAMPLAIN0001
+head -c 4M /dev/zero >"$work/plain.img"
+# (18 short lines fit a pipe whole: no writer is cut off, which pipefail would report)
+printf 'sector 0 of an ordinary disk\n%.0s' $(seq 1 18) | head -c 512 | dd of="$work/plain.img" conv=notrunc status=none
+plain_sector0=$(head -c 512 "$work/plain.img" | cksum)
 cat >"$results/vm.env" <<ENV
 TAMFLASH=$bin/tamflash
 QUENVIEW=$bin/quenview
 DRIVE_SERIALS="$serials"
 PLUG_LETTER=${letters[$((drives - 1))]}
 PLUG_SERIAL=$(echo $serials | tr ' ' '\n' | tail -n 1)
+PLAIN_SERIAL=$plain_serial
+EVENTS_PROBE=$bin/device_events_probe
 ENV
 
 usb=(-device qemu-xhci,id=xhci -device usb-hub,bus=xhci.0,port=1)
@@ -111,6 +120,8 @@ for ((i = 0; i < drives; i++)); do
   pids+=($!)
   usb+=(-chardev "socket,id=r$i,path=$sock" -device "usb-redir,chardev=r$i,bus=xhci.0,port=1.$((i + 1))")
 done
+usb+=(-drive "if=none,id=plain,format=raw,file=$work/plain.img"
+  -device "usb-storage,bus=xhci.0,port=1.7,drive=plain,serial=$plain_serial")
 for ((i = 0; i < drives; i++)); do
   for _ in $(seq 1 100); do [ -S "$work/r$i.sock" ] && break; sleep 0.1; done
   [ -S "$work/r$i.sock" ] || fail "usbbridge $i did not start: $(cat "$work/bridge$i.log")"
@@ -152,7 +163,9 @@ show_logs() {
   run() {
     local name=$1 answer=$2
     shift 2
-    printf '%s' "$answer" | DRIVESIM_BENCH="$work/refbench" "$bin/tamflash" f: "$@" >"$work/ref/$name.out" 2>&1
+    # The answer comes from a process substitution: a command that exits without reading it
+    # (a reading command asks nothing) must not fail the script through pipefail.
+    DRIVESIM_BENCH="$work/refbench" "$bin/tamflash" f: "$@" < <(printf '%s' "$answer") >"$work/ref/$name.out" 2>&1
   }
   . "$here/runs.sh"
 )
@@ -176,16 +189,25 @@ done < <(grep -E '^run ' "$here/runs.sh")
 
 # --- the last drive left and came back through the bridge, and answers as before.
 last=${letters[$((drives - 1))]}
-printf N | (cd "$work/ref" && DRIVESIM_BENCH="$work/refbench" "$bin/tamflash" "$last:" -rinfo) >"$work/ref/replug.out" 2>&1
+(cd "$work/ref" && DRIVESIM_BENCH="$work/refbench" "$bin/tamflash" "$last:" -rinfo) < <(printf N) >"$work/ref/replug.out" 2>&1
 expected_port=$(tail -n 1 "$results/vm/nodes.txt" | cut -d' ' -f2)
 printf 'gone after unplug: yes\nback after plug: %s\n' "$expected_port" >"$work/plug.expected"
 diff -u --label "expected plug cycle" --label "vm plug cycle" "$work/plug.expected" "$results/vm/plug.txt" || status=1
 diff -u --label "bench replug" --label "vm replug" "$work/ref/replug.out" "$results/vm/replug.out" || status=1
 
 # --- as a user who is not root: the advice for the block device, and the sg node answering.
-printf N | (cd "$work/ref" && DRIVESIM_BENCH="$work/refbench" "$bin/tamflash" f: -rinfo) >"$work/ref/nonroot_sg.out" 2>&1
+(cd "$work/ref" && DRIVESIM_BENCH="$work/refbench" "$bin/tamflash" f: -rinfo) < <(printf N) >"$work/ref/nonroot_sg.out" 2>&1
 grep -q ": 1$" "$results/vm/nonroot.txt" || { echo "vm: no advice to use the sg node:" >&2; cat "$results/vm/nonroot_sd.out" >&2; status=1; }
 diff -u --label "bench rinfo" --label "vm rinfo, not root" "$work/ref/nonroot_sg.out" "$results/vm/nonroot_sg.out" || status=1
+
+# --- the viewer as that user: one drive listed, the other nodes (drives and the plain disk) named.
+denied=$(grep -c 'Permission denied; a drive there is not listed$' "$results/vm/nonroot_list.err" || true)
+listed=$(wc -l <"$results/vm/nonroot_list.out")
+if [ "$denied" != "$drives" ] || [ "$listed" != 1 ]; then
+  echo "vm: the viewer as an ordinary user listed $listed drives and named $denied nodes:" >&2
+  cat "$results/vm/nonroot_list.out" "$results/vm/nonroot_list.err" >&2
+  status=1
+fi
 
 # --- the viewer found every drive with its USB port from the real sysfs walk.
 while read -r serial port _; do
@@ -197,6 +219,51 @@ while read -r serial port _; do
 done <"$results/vm/nodes.txt"
 count=$(grep -c '"letter"' "$results/vm/list.json" || true)
 [ "$count" = "$drives" ] || { echo "vm: the viewer listed $count drives, not $drives" >&2; status=1; }
+
+# --- the ordinary disk: asked before "-test" wrote, answered "N", sector 0 unchanged.
+printf 'before: %s\nafter: %s\n' "$plain_sector0" "$plain_sector0" >"$work/plain.expected"
+diff -u --label "expected sector 0" --label "vm sector 0" "$work/plain.expected" "$results/vm/plain.txt" || status=1
+[ "$(head -c 512 "$work/plain.img" | cksum)" = "$plain_sector0" ] || { echo "vm: the plain disk's sector 0 changed" >&2; status=1; }
+if ! grep -q 'Send commands that write to it anyway (Y/N)?' "$results/vm/plain_test.out" ||
+  ! grep -q '^The command was refused: nothing written.$' "$results/vm/plain_test.out"; then
+  echo "vm: \"-test\" on the ordinary disk was not refused:" >&2
+  cat "$results/vm/plain_test.out" >&2
+  status=1
+fi
+
+# --- the port configuration round trip. The trees differ (the VM has an xHCI controller and a
+# hub, the bench its own ports), so the saved files do not compare with the bench's; what does:
+# a saved file loads and saves unchanged, and the drives get the same port map entries.
+pcf_round_trip() {  # pcf_round_trip DIR [VAR=VALUE...]
+  local dir=$1
+  shift
+  env "$@" "$bin/quenview" --list --json --pcf "$results/vm/all.pcf" --save "$dir/saved.pcf" \
+    >"$dir/pcf_list.json" 2>"$dir/pcf_list.err" || true
+  env "$@" "$bin/quenview" --list --json --pcf "$dir/saved.pcf" --save "$dir/saved2.pcf" \
+    >/dev/null 2>>"$dir/pcf_list.err" || true
+}
+pcf_round_trip "$work/ref" DRIVESIM_BENCH="$work/refbench"
+for side in "$work/ref" "$results/vm"; do
+  if [ ! -s "$side/saved.pcf" ] || ! cmp -s "$side/saved.pcf" "$side/saved2.pcf"; then
+    echo "vm: the port configuration did not load and save unchanged in $side:" >&2
+    cat "$side/saved.pcf" "$side/saved2.pcf" "$side/pcf_list.err" >&2 2>/dev/null
+    status=1
+  fi
+done
+diff -u --label "bench ports" --label "vm ports" <(grep '"portIndex"' "$work/ref/pcf_list.json") \
+  <(grep '"portIndex"' "$results/vm/pcf_list.json") || status=1
+grep -q '"portIndex": 255' "$results/vm/pcf_list.json" && {
+  echo "vm: a drive has no port after loading the port configuration" >&2
+  status=1
+}
+
+# --- udevd's events reached the viewer's event source: a removal, then an arrival.
+events=$(grep -v listening "$results/vm/events.txt" 2>/dev/null | uniq | tr '\n' ' ')
+[ "$events" = "removal arrival " ] || {
+  echo "vm: the event source saw \"$events\", not a removal and then an arrival" >&2
+  cat "$results/vm/udevd.log" >&2 2>/dev/null
+  status=1
+}
 
 echo "vm: suite took $(($(date +%s) - started)) s"
 exit $status

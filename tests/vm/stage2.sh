@@ -41,6 +41,29 @@ run() {  # run NAME ANSWER ARGS...
 "$QUENVIEW" --list --json >"$out/list.json" 2>"$out/list.err"
 echo "list exit $?" >>"$out/exits.txt"
 
+# A port configuration round trip: every one of the first 16 tree entries checked, saved (only
+# ports are kept), loaded and saved again; the host does the same on the bench.
+for i in $(seq 0 15); do printf 'PortIndex:%d MapPortIndex:%d\r\n' "$i" "$((i + 1))"; done >"$out/all.pcf"
+"$QUENVIEW" --list --json --pcf "$out/all.pcf" --save "$out/saved.pcf" >"$out/pcf_list.json" 2>"$out/pcf_list.err"
+echo "pcf exit $?" >>"$out/exits.txt"
+"$QUENVIEW" --list --json --pcf "$out/saved.pcf" --save "$out/saved2.pcf" >/dev/null 2>>"$out/pcf_list.err"
+echo "pcf2 exit $?" >>"$out/exits.txt"
+
+# An ordinary USB disk: "-test" answered "N" must leave its sector 0 as it was.
+if [ -n "${PLAIN_SERIAL:-}" ]; then
+  plain=""
+  for _ in $(seq 1 60); do
+    plain=$(sg_of_serial "$PLAIN_SERIAL") && break
+    sleep 0.5
+  done
+  read -r plain_port plain_sg <<<"$plain"
+  plain_sd=$(find "/sys/bus/usb/devices/$plain_port/" -maxdepth 8 -path '*/block/sd*' -prune -type d 2>/dev/null | head -1)
+  sector0() { dd if="/dev/$(basename "$plain_sd")" bs=512 count=1 iflag=direct 2>/dev/null | cksum; }
+  echo "before: $(sector0)" >"$out/plain.txt"
+  printf N | "$TAMFLASH" "$plain_sg" -test >"$out/plain_test.out" 2>&1
+  echo "after: $(sector0)" >>"$out/plain.txt"
+fi
+
 # Pulls the last drive out at the bench and plugs it in again: the bridge disconnects and
 # reconnects the device, and the kernel drops and finds it again.
 request() {  # the host runs "drivesim VERB BENCH LETTER" and answers with "ack"
@@ -52,6 +75,17 @@ request() {  # the host runs "drivesim VERB BENCH LETTER" and answers with "ack"
   return 1
 }
 if [ -n "${PLUG_LETTER:-}" ]; then
+  # udevd passes the kernel's events on to the viewer's event source, which a small probe prints.
+  events_pid=""
+  if [ -x /lib/systemd/systemd-udevd ] && [ -n "${EVENTS_PROBE:-}" ]; then
+    SYSTEMD_IGNORE_CHROOT=1 /lib/systemd/systemd-udevd --daemon >"$out/udevd.log" 2>&1
+    "$EVENTS_PROBE" 120 >"$out/events.txt" 2>&1 &
+    events_pid=$!
+    for _ in $(seq 1 100); do
+      grep -q listening "$out/events.txt" 2>/dev/null && break
+      sleep 0.1
+    done
+  fi
   request "unplug $PLUG_LETTER" || echo "no answer to unplug" >>"$out/plug.txt"
   gone=no
   for _ in $(seq 1 60); do
@@ -68,6 +102,13 @@ if [ -n "${PLUG_LETTER:-}" ]; then
   read -r port2 sg2 <<<"$back"
   echo "back after plug: ${port2:-no}" >>"$out/plug.txt"
   [ -n "${sg2:-}" ] && printf N | "$TAMFLASH" "$sg2" -rinfo >"$out/replug.out" 2>&1
+  if [ -n "$events_pid" ]; then
+    for _ in $(seq 1 100); do
+      uniq "$out/events.txt" | tr '\n' ' ' | grep -q 'removal arrival' && break
+      sleep 0.1
+    done
+    kill "$events_pid" 2>/dev/null
+  fi
 fi
 
 # A user who is not root: the block device is refused with the sg node named, the sg node with
@@ -79,4 +120,6 @@ printf N | setpriv --reuid=65534 --regid=65534 --clear-groups "$TAMFLASH" "/dev/
   >"$out/nonroot_sd.out" 2>&1
 echo "advice for /dev/$(basename "$sd"): $(grep -c "use $sg instead" "$out/nonroot_sd.out")" >"$out/nonroot.txt"
 printf N | setpriv --reuid=65534 --regid=65534 --clear-groups "$TAMFLASH" "$sg" -rinfo >"$out/nonroot_sg.out" 2>&1
+# The viewer as that user: the one sg node opened to all is listed, the others are named.
+setpriv --reuid=65534 --regid=65534 --clear-groups "$QUENVIEW" --list >"$out/nonroot_list.out" 2>"$out/nonroot_list.err"
 exit 0

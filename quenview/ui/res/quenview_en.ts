@@ -107,5 +107,9 @@
         <source>Not on a mapped port, not listed: %1</source>
         <translation>Not on a mapped port, not listed: %1</translation>
     </message>
+    <message>
+        <source>Cannot open, not listed: %1</source>
+        <translation>Cannot open, not listed: %1</translation>
+    </message>
 </context>
 </TS>

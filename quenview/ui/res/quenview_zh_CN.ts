@@ -107,5 +107,9 @@
         <source>Not on a mapped port, not listed: %1</source>
         <translation>不在已选端口上，未列出: %1</translation>
     </message>
+    <message>
+        <source>Cannot open, not listed: %1</source>
+        <translation>无法打开，未列出: %1</translation>
+    </message>
 </context>
 </TS>

@@ -107,5 +107,9 @@
         <source>Not on a mapped port, not listed: %1</source>
         <translation>不在已選連接埠上，未列出: %1</translation>
     </message>
+    <message>
+        <source>Cannot open, not listed: %1</source>
+        <translation>無法開啟，未列出: %1</translation>
+    </message>
 </context>
 </TS>

@@ -1,6 +1,7 @@
 #pragma once
 // A small sysfs tree in a temporary directory: an xHCI root hub with a flash drive on port 1
-// and a four-port hub on port 3 carrying a second drive on its port 2, plus a SATA disk.
+// and a four-port hub on port 3 carrying a second drive on its port 2, plus a SATA disk. Only the
+// first drive has an sg node.
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,7 +22,7 @@ class SysfsFixture {
         Device(pci, {{"vendor", "0x8086"}});
         Usb(pci + "/usb1", "1d6b", "0002", "09", {{"maxchild", "4"}, {"product", "xHCI Host Controller"}});
         Usb(pci + "/usb1/1-1", "0781", "5567", "00", {{"product", "Cruzer Blade"}});
-        Disk(pci + "/usb1/1-1/1-1:1.0/host6/target6:0:0/6:0:0:0", "sdb", "8:16");
+        Disk(pci + "/usb1/1-1/1-1:1.0/host6/target6:0:0/6:0:0:0", "sdb", "8:16", "sg1");
         Usb(pci + "/usb1/1-3", "05e3", "0608", "09", {{"maxchild", "4"}, {"product", "USB2.0 Hub"}});
         Usb(pci + "/usb1/1-3/1-3.2", "13fe", "4200", "00", {});
         Disk(pci + "/usb1/1-3/1-3.2/1-3.2:1.0/host7/target7:0:0/7:0:0:0", "sdc", "8:32");
@@ -52,7 +53,9 @@ class SysfsFixture {
         Device(dir, attributes);
         Link("bus/usb/devices", dir);
     }
-    void Disk(const std::string& scsiDevice, const std::string& name, const std::string& dev) {
+    // `sg`: the disk's SCSI generic node, when it has one.
+    void Disk(const std::string& scsiDevice, const std::string& name, const std::string& dev,
+              const std::string& sg = {}) {
         // The interface, host and target levels are devices too.
         fs::path p = scsiDevice;
         for (fs::path level = p; level.has_parent_path() && level.filename() != "devices";
@@ -65,6 +68,11 @@ class SysfsFixture {
         Device(scsiDevice + "/block/" + name, {{"dev", dev}});
         Link("block", scsiDevice + "/block/" + name);
         Link("class/block", scsiDevice + "/block/" + name);
+        if (!sg.empty()) {
+            Device(scsiDevice + "/scsi_generic/" + sg, {{"dev", "21:1"}});
+            fs::create_directory_symlink(fs::relative(root / scsiDevice, root / scsiDevice / "block" / name),
+                                         root / scsiDevice / "block" / name / "device");
+        }
     }
     void Link(const std::string& from, const std::string& target) {
         fs::create_directories(root / from);

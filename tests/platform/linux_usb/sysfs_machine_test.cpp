@@ -2,7 +2,10 @@
 // walk and the port map, with the same algorithms as on the other machines.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include "platform/linux/usb_sysfs.h"
+
+#include "quenview/console_list.h"
 #include "quenview/discovery/drive_table.h"
 #include "quenview/usbtree/port_map.h"
 #include "quenview/usbtree/topology_walk.h"
@@ -28,6 +31,34 @@ TEST_F(SysfsMachine, CandidatesAreUsbDisksInNameOrder) {
     EXPECT_EQ(number->deviceNumber, (8u << 20) | 32u);
     EXPECT_FALSE(machine->Disks().VolumeDeviceNumber("../sdc").has_value());
     EXPECT_EQ(machine->Disks().OpenVolume("../../etc/passwd").volume, nullptr);
+}
+
+TEST_F(SysfsMachine, VolumesOpenThroughTheirSgNodeWhenTheyHaveOne) {
+    EXPECT_EQ(machine->Disks().VolumeNode("sdb"), (fixture.root / "dev" / "sg1").string());
+    EXPECT_EQ(machine->Disks().VolumeNode("sdc"), (fixture.root / "dev" / "sdc").string());
+}
+
+// The fixture has no device nodes: every candidate's open fails, and the scan says which node
+// it tried, in the table and on the list's error stream, instead of listing nothing silently.
+TEST_F(SysfsMachine, NodesThatCannotBeOpenedAreNamed) {
+    quenview::DriveTable table(*machine);
+    EXPECT_EQ(table.RescanDrives(), 0);
+    const std::string dev = (fixture.root / "dev").string();
+    EXPECT_EQ(table.unopened, (std::vector<std::string>{dev + "/sg1 (sdb): No such file or directory",
+                                                        dev + "/sdc (sdc): No such file or directory"}));
+
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(quenview::RunConsoleList(std::vector<std::string>{"--list"}, machine.get(), out, err), 0);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "quenview: cannot open " + dev +
+                             "/sg1 (sdb): No such file or directory; a drive there is not listed\n"
+                             "quenview: cannot open " +
+                             dev + "/sdc (sdc): No such file or directory; a drive there is not listed\n");
+
+    table.unopened.push_back("stale");
+    table.RescanDrives();
+    EXPECT_EQ(table.unopened.size(), 2u) << "each scan starts a fresh list";
 }
 
 TEST_F(SysfsMachine, DrivesFindTheirUsbDeviceAndKey) {

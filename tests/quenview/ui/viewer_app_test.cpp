@@ -72,10 +72,11 @@ TEST(Translations, TextsOfOurOwnAreInTheThreeTables) {
         const char* locale;
         const char* unknown;
         const char* hidden;
+        const char* unopened;
     } cases[] = {
-        {"en_US", "Unknown (7)", "Not on a mapped port, not listed: 2"},
-        {"zh_TW", "未知 (7)", "不在已選連接埠上，未列出: 2"},
-        {"zh_CN", "未知 (7)", "不在已选端口上，未列出: 2"},
+        {"en_US", "Unknown (7)", "Not on a mapped port, not listed: 2", "Cannot open, not listed: /dev/sg1"},
+        {"zh_TW", "未知 (7)", "不在已選連接埠上，未列出: 2", "無法開啟，未列出: /dev/sg1"},
+        {"zh_CN", "未知 (7)", "不在已选端口上，未列出: 2", "无法打开，未列出: /dev/sg1"},
     };
     for (const auto& c : cases) {
         QTranslator translator;
@@ -83,6 +84,9 @@ TEST(Translations, TextsOfOurOwnAreInTheThreeTables) {
         QCoreApplication::installTranslator(&translator);
         EXPECT_EQ(quenview::RwCycleText(7), QString::fromUtf8(c.unknown)) << c.locale;
         EXPECT_EQ(quenview::LoadString(quenview::kStrHiddenDrives).arg(2), QString::fromUtf8(c.hidden))
+            << c.locale;
+        EXPECT_EQ(quenview::LoadString(quenview::kStrUnopenedNodes).arg(QStringLiteral("/dev/sg1")),
+                  QString::fromUtf8(c.unopened))
             << c.locale;
         QCoreApplication::removeTranslator(&translator);
     }

@@ -19,14 +19,26 @@ using ScriptedInput = testsupport::ScriptedInput;
 using StillClock = testsupport::StillClock;
 
 // The INQUIRY reply of a drive: vendor, product, version strings and the two generation bytes.
+// The model tag (from byte 36 to the first zero) carries the family's mark after byte 51, where
+// no identification line prints it.
 inline std::vector<std::uint8_t> InquiryReply(char byte43, char byte45) {
     std::string text(80, '\0');
     text.replace(8, 8, "VENDOR01");
     text.replace(16, 16, "PRODUCT NAME 123");
     text.replace(36, 4, "1.00");
     text.replace(40, 12, "ABCDEFGHIJKL");
+    text.replace(52, 8, "RtffR715");
     text[43] = byte43;
     text[45] = byte45;
+    return {text.begin(), text.end()};
+}
+
+// The INQUIRY reply of an ordinary disk: no model tag of the family.
+inline std::vector<std::uint8_t> ForeignInquiryReply() {
+    std::string text(80, '\0');
+    text.replace(8, 8, "QEMU    ");
+    text.replace(16, 16, "QEMU HARDDISK   ");
+    text.replace(32, 4, "2.5+");
     return {text.begin(), text.end()};
 }
 
@@ -96,6 +108,7 @@ class SpineRun {
     // Device behaviour.
     std::vector<std::uint8_t> inquiry = InquiryReply('5', '0');
     std::vector<std::uint8_t> secondInquiry = InquiryReply('5', '0');
+    bool inquiryFails = false;
     int testUnitReadyFailures = 0;
     std::uint8_t romModeByte = 0x00;
     bool romModeReadFails = false;
@@ -111,7 +124,10 @@ class SpineRun {
     testsupport::Reply Answer(const testsupport::SentRequest& r) {
         testsupport::Reply reply;
         const std::string name = RequestName(r);
-        if (name == "Inquiry") {
+        if (name == "Inquiry" && inquiryFails) {
+            reply.ok = false;
+            reply.lastError = 31;
+        } else if (name == "Inquiry") {
             reply.data = inquiriesAnswered_++ == 0 ? inquiry : secondInquiry;
         } else if (name == "TestUnitReady" && testUnitReadyFailures > 0) {
             --testUnitReadyFailures;
