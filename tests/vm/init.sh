@@ -16,7 +16,11 @@ mount -t 9p -o trans=virtio,version=9p2000.L,msize=262144 results "/host$results
 mount --bind /proc /host/proc
 mount --bind /sys /host/sys
 mount --bind /dev /host/dev
-mount -t tmpfs tmp /host/tmp
+# A writable /tmp, unless the tree itself lives there: a tmpfs would hide the programs.
+case "$results" in
+/tmp/*) ;;
+*) mount -t tmpfs tmp /host/tmp ;;
+esac
 mount -t tmpfs run /host/run
 SYSTEMD_IGNORE_CHROOT=1 chroot /host /bin/bash "$results/stage2.sh" "$results" >"/host$results/stage2.log" 2>&1
 echo $? >"/host$results/stage2.rc"
