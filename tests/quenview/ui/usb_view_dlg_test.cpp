@@ -291,9 +291,11 @@ TEST_F(PortDialogTest, RescanRefreshesTheMapSilently) {
     auto& ports = bench.machine().hubs["ROOT_HUB1"].ports;
     std::swap(ports[1], ports[3]);  // E now on port 4, F on port 2
     int silentRuns = 0;
-    bench.dialog->SetPortDialogHook([&](USBViewDlg&) {
+    bench.dialog->SetPortDialogHook([&](USBViewDlg& port) {
         ++silentRuns;
         EXPECT_EQ(bench.dialog->PortState().interactive, 0);
+        // The silent dialog closes on its refresh tick, on the test's clock.
+        QTimer::singleShot(0, &port, [&] { bench.timers.AdvanceMs(USBViewDlg::kRefreshPeriodMs); });
     });
     bench.dialog->OnDeviceChange(platform::DeviceChange::RemoveComplete);
     bench.timers.AdvanceMs(1200);
@@ -301,6 +303,28 @@ TEST_F(PortDialogTest, RescanRefreshesTheMapSilently) {
     EXPECT_EQ(bench.dialog->PortState().closedByOk, 1);
     // The map follows the tree position: port 2 now carries F.
     EXPECT_EQ(bench.Entries(), QStringList({"[F], port 1, (No CIS)"}));
+}
+
+// The silent refresh runs on the timers the main dialog was given: it stays open on Qt's own
+// event loop until the test's clock reaches its tick.
+TEST_F(PortDialogTest, TheSilentRefreshTicksOnTheInjectedTimers) {
+    bench.dialog->PortState().enabled = 1;
+    bool openBeforeTheTick = false;
+    bench.dialog->SetPortDialogHook([&](USBViewDlg& port) {
+        const ManualTimers::Timer* refresh = bench.timers.Find(USBViewDlg::kRefreshTimerId);
+        ASSERT_NE(refresh, nullptr);
+        EXPECT_TRUE(refresh->IsActive());
+        EXPECT_EQ(refresh->PeriodMs(), USBViewDlg::kRefreshPeriodMs);
+        // Well past the 1 ms period in real time, the dialog is still open.
+        QTimer::singleShot(50, &port, [&] {
+            openBeforeTheTick = port.isVisible();
+            bench.timers.AdvanceMs(USBViewDlg::kRefreshPeriodMs);
+        });
+    });
+    bench.dialog->Rescan();
+    EXPECT_TRUE(openBeforeTheTick);
+    EXPECT_EQ(bench.dialog->PortState().closedByOk, 1);
+    EXPECT_EQ(bench.timers.Find(USBViewDlg::kRefreshTimerId), nullptr) << "gone with its dialog";
 }
 
 }  // namespace
