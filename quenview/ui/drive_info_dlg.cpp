@@ -377,7 +377,7 @@ void DriveInfoDlg::OpenPortDialog() {
 }
 
 void DriveInfoDlg::RunPortDialog() {
-    USBViewDlg dialog(this, portState_, portMap_, machine_, QtTimers());
+    USBViewDlg dialog(this, portState_, portMap_, machine_, timers_);
     dialog.SetFileChooser(portFileChooser_);
     if (portDialogHook_) {
         portDialogHook_(dialog);

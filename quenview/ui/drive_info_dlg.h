@@ -34,6 +34,7 @@ class DriveInfoDlg : public SkinDialog {
     static constexpr int kDevicePollTimerId = 45;
     static constexpr int kDevicePollPeriodMs = 100;
 
+    // `timers` runs the rescan wait, the device poll and the refresh of every port dialog it opens.
     DriveInfoDlg(DriveTable& table, platform::UsbMachine& machine, TimerFactory& timers,
                  QWidget* parent = nullptr);
     ~DriveInfoDlg() override;

@@ -1,20 +1,8 @@
 // drivesim: builds and inspects the simulated bench that the tools run against when
 // DRIVESIM_BENCH names its directory.
 #include <CLI/CLI.hpp>
-#include <cstdlib>
-#include <iostream>
 
 #include "sim/drivesim/commands.h"
-#include "sim/machine/machine_hooks.h"
-
-namespace drivesim {
-
-void Fail(const std::string& message) {
-    std::cerr << "drivesim: " << message << '\n';
-    std::exit(1);
-}
-
-}  // namespace drivesim
 
 int main(int argc, char** argv) {
     CLI::App app{"drivesim: the simulated bench of flash drives (see sim/README.md)"};
@@ -23,7 +11,7 @@ int main(int argc, char** argv) {
     drivesim::AddImageCommands(app);
     drivesim::AddFaultCommands(app);
     drivesim::AddMpCommand(app);
-    sim::machine::AddMachineCommands(app);
+    drivesim::AddMachineCommands(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -4,10 +4,6 @@
 #include <filesystem>
 #include <string>
 
-namespace CLI {
-class App;
-}
-
 namespace sim::machine {
 
 // Called by `drivesim add` after the drive's own state exists. `portPath` may be empty (the
@@ -18,8 +14,5 @@ bool OnDriveAdded(const std::filesystem::path& bench, char letter, const std::st
 
 // Called by `drivesim remove`.
 void OnDriveRemoved(const std::filesystem::path& bench, char letter);
-
-// Adds the machine's own subcommands (plug, unplug, ...) to drivesim's command line.
-void AddMachineCommands(CLI::App& app);
 
 }  // namespace sim::machine

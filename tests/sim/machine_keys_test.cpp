@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "sim/drivesim/commands.h"
 #include "sim/machine/machine_hooks.h"
 #include "sim/machine/machine_layout.h"
 #include "sim/machine/machine_model.h"
@@ -35,7 +36,7 @@ class MachineKeys : public ::testing::Test {
     }
     void Drivesim(const std::vector<std::string>& words) {
         CLI::App app("drivesim");
-        sm::AddMachineCommands(app);
+        drivesim::AddMachineCommands(app);
         std::vector<std::string> args{words.front(), bench.string()};
         args.insert(args.end(), words.begin() + 1, words.end());
         std::reverse(args.begin(), args.end());

@@ -8,30 +8,30 @@
 #include <sstream>
 
 #include "quenview/console_list.h"
-#include "tests/quenview/discovery/discovery_bench.h"
+#include "tests/quenview/discovery/fake_usb_drives.h"
 #include "tests/support/borrowed_machine.h"
 
 namespace {
 
 class ConsoleList : public ::testing::Test {
   protected:
-    qtest::DiscoveryBench bench;
+    qtest::FakeUsbDrives fakes;
     std::ostringstream out, err;
 
     void SetUp() override {
-        qtest::FakeDrive& e = bench.AddUsbDrive("E");
+        qtest::FakeDrive& e = fakes.AddUsbDrive("E");
         e.sectors[4] = qtest::MakeInfoBlock("VEND", "FLASH DISK", "SN42", 0x33, 0x11, 0x20);
         e.sectors[7] = qtest::MakeProductionRecord(23, 12, 1, {2, 0, 1, 9}, {1, 8, 1, 2, 50, 0});
-        bench.AddUsbDrive("F");
+        fakes.AddUsbDrive("F");
         // The root hub: the drive E on port 1, F on port 2.
-        bench.machine.controllers.push_back({"hc-path", "{36fc}\\0000", "root"});
-        bench.machine.hubs["root"].ports = {
-            qtest::FakeMachine::Port{1, false, "", qtest::DiscoveryBench::DriverKeyOf("E")},
-            qtest::FakeMachine::Port{1, false, "", qtest::DiscoveryBench::DriverKeyOf("F")}};
+        fakes.machine.controllers.push_back({"hc-path", "{36fc}\\0000", "root"});
+        fakes.machine.hubs["root"].ports = {
+            qtest::FakeMachine::Port{1, false, "", qtest::FakeUsbDrives::DriverKeyOf("E")},
+            qtest::FakeMachine::Port{1, false, "", qtest::FakeUsbDrives::DriverKeyOf("F")}};
     }
 
     int Run(std::vector<std::string> args) {
-        return quenview::RunConsoleList(args, &bench.machine, out, err);
+        return quenview::RunConsoleList(args, &fakes.machine, out, err);
     }
 };
 
@@ -56,7 +56,7 @@ TEST_F(ConsoleList, JsonCarriesTheRecordFields) {
     EXPECT_EQ(e["FlashTiming"], 0x33);
     EXPECT_EQ(e["CopyBack"], true);
     EXPECT_EQ(e["infoAddress"], 4);
-    EXPECT_EQ(e["driverKey"], qtest::DiscoveryBench::DriverKeyOf("E"));
+    EXPECT_EQ(e["driverKey"], qtest::FakeUsbDrives::DriverKeyOf("E"));
     EXPECT_EQ(e["portIndex"], 255);
     EXPECT_EQ(drives[1]["infoFound"], false);
     for (const char* key :
@@ -130,7 +130,7 @@ TEST_F(ConsoleList, MessagesAndExitCodes) {
             return std::unique_ptr<platform::UsbMachine>();
         };
         const int status =
-            quenview::RunConsoleList(c.args, c.ownMachine ? nullptr : &bench.machine, out, err, neverOpened);
+            quenview::RunConsoleList(c.args, c.ownMachine ? nullptr : &fakes.machine, out, err, neverOpened);
         EXPECT_EQ(status, c.status) << line;
         for (const auto& [stream, expected] : {std::pair{&out, c.out}, std::pair{&err, c.err}}) {
             if (*expected == '\0') {
@@ -161,7 +161,7 @@ TEST_F(ConsoleList, ABenchIsOpenedByTheProgramsOpenerOrRefused) {
     std::vector<std::filesystem::path> asked;
     const quenview::BenchMachineOpener opener = [&](const std::filesystem::path& dir) {
         asked.push_back(dir);
-        return std::make_unique<testsupport::BorrowedMachine>(bench.machine);
+        return std::make_unique<testsupport::BorrowedMachine>(fakes.machine);
     };
     EXPECT_EQ(quenview::RunConsoleList(std::vector<std::string>{"--list", "--bench", benchDir.string()},
                                        nullptr, out, err, opener),

@@ -8,7 +8,7 @@
 #include "quenview/console_list.h"
 #include "quenview/discovery/device_text.h"
 #include "quenview/discovery/list_entry.h"
-#include "tests/quenview/discovery/discovery_bench.h"
+#include "tests/quenview/discovery/fake_usb_drives.h"
 
 namespace {
 
@@ -37,23 +37,23 @@ TEST(DeviceText, EachByteIsOneLatin1CharacterAndControlsArePrintedAsQuestionMark
 
 class DeviceTextOutputs : public ::testing::Test {
   protected:
-    qtest::DiscoveryBench bench;
+    qtest::FakeUsbDrives fakes;
     std::ostringstream out, err;
 
     void SetUp() override {
-        qtest::FakeDrive& e = bench.AddUsbDrive("E");
+        qtest::FakeDrive& e = fakes.AddUsbDrive("E");
         e.sectors[0] = qtest::MakeInfoBlock("AB\nC\xB2", "P\r\x1B[31m", "S\n\xCA\xD4", 0x33, 0, 0);
     }
 };
 
 TEST_F(DeviceTextOutputs, ListLineStaysOneLine) {
-    ASSERT_EQ(quenview::RunConsoleList(std::vector<std::string>{"--list"}, &bench.machine, out, err), 0);
+    ASSERT_EQ(quenview::RunConsoleList(std::vector<std::string>{"--list"}, &fakes.machine, out, err), 0);
     EXPECT_EQ(out.str(), "[E], AB?C\u00B2    P??[31m         \n");
 }
 
 TEST_F(DeviceTextOutputs, JsonKeepsEveryCharacterEscaped) {
     ASSERT_EQ(
-        quenview::RunConsoleList(std::vector<std::string>{"--list", "--json"}, &bench.machine, out, err), 0);
+        quenview::RunConsoleList(std::vector<std::string>{"--list", "--json"}, &fakes.machine, out, err), 0);
     EXPECT_NE(out.str().find("\"AB\\nC\u00B2   \""), std::string::npos) << out.str();
     const auto drives = nlohmann::json::parse(out.str());
     EXPECT_EQ(drives[0]["VendorName"], "AB\nC\u00B2   ");

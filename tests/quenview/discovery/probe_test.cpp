@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "quenview/discovery/probe.h"
-#include "tests/quenview/discovery/discovery_bench.h"
+#include "tests/quenview/discovery/fake_usb_drives.h"
 
 namespace {
 
@@ -86,9 +86,9 @@ TEST(IdentifyController, R740ExtraUnitReadsTheUnitRegister) {
 
 class SettingsRead : public ::testing::Test {
   protected:
-    qtest::DiscoveryBench bench;
-    FakeDrive& drive = bench.AddUsbDrive("E");
-    quenview::DriveTable table{bench.machine};
+    qtest::FakeUsbDrives fakes;
+    FakeDrive& drive = fakes.AddUsbDrive("E");
+    quenview::DriveTable table{fakes.machine};
 
     void PlaceInfo(std::uint32_t address, std::vector<std::uint8_t> block) {
         drive.sectors[address] = std::move(block);
@@ -261,19 +261,19 @@ TEST(ReloadCodeWindow, SectorsLargerThanTheBufferAreReadWhole) {
 }
 
 TEST(ProbeDrive, R740SecondUnitInheritsWithoutFlashReads) {
-    qtest::DiscoveryBench bench;
-    FakeDrive& first = bench.AddUsbDrive("E");
+    qtest::FakeUsbDrives fakes;
+    FakeDrive& first = fakes.AddUsbDrive("E");
     first.tag = "Rtff R740";
     first.statusF3 = 0;
     first.statusFD02 = 7;
     first.xdata[0x47F3] = 1;
     first.sectors[4] = qtest::MakeInfoBlock("TWIN", "DISK", "S1", 0x44, 0, 0);
     // The second unit is the same device's card unit: no USB disk interface of its own matters.
-    FakeDrive& second = bench.drives.emplace_back(first);
+    FakeDrive& second = fakes.drives.emplace_back(first);
     second.sectors.clear();
     second.statusF3 = 1;
-    bench.machine.volumes["F"] = qtest::FakeMachine::Volume{&second, std::nullopt};
-    quenview::DriveTable table(bench.machine);
+    fakes.machine.volumes["F"] = qtest::FakeMachine::Volume{&second, std::nullopt};
+    quenview::DriveTable table(fakes.machine);
     ASSERT_EQ(table.RescanDrives(), 2);
     EXPECT_EQ(table.records[1].twinIndex, 0);
     EXPECT_TRUE(table.records[1].extraLun);

@@ -1,5 +1,5 @@
-// The main dialog on a bench: the drive list, the fields of the selected drive, the rescan wait
-// after device changes, and Enter and Escape.
+// The main dialog on a small fake machine: the drive list, the fields of the selected drive, the
+// rescan wait after device changes, and Enter and Escape.
 #include <gtest/gtest.h>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -11,7 +11,7 @@
 #include "quenview/ui/about_dlg.h"
 #include "quenview/ui/control_ids.h"
 #include "quenview/ui/skin_button.h"
-#include "tests/quenview/ui/viewer_bench.h"
+#include "tests/quenview/ui/viewer_fixture.h"
 
 namespace qtest {
 namespace {
@@ -26,32 +26,32 @@ const QColor kCaptionGrey(191, 191, 191);
 
 class MainDialogTest : public testing::Test {
   protected:
-    ViewerBench bench;
+    ViewerFixture viewer;
 };
 
 TEST_F(MainDialogTest, ListsEveryDriveAndShowsTheFirst) {
-    bench.AddDrive("E");
-    bench.AddBlankDrive("G");
-    auto& dialog = bench.Open();
-    EXPECT_EQ(bench.Entries(), QStringList({"[E], VENDOR   FLASH DISK      ", "[G], (No CIS)"}));
+    viewer.AddDrive("E");
+    viewer.AddBlankDrive("G");
+    auto& dialog = viewer.Open();
+    EXPECT_EQ(viewer.Entries(), QStringList({"[E], VENDOR   FLASH DISK      ", "[G], (No CIS)"}));
     EXPECT_EQ(dialog.Selected(), 0);
     EXPECT_EQ(dialog.DriveList()->currentIndex(), 0);
-    EXPECT_EQ(bench.Text(id::kValueMpVersion), QStringLiteral("1.65.13.11"));
-    EXPECT_EQ(bench.Text(id::kValueDate), QStringLiteral("2008 / 09 / 24"));
-    EXPECT_EQ(bench.Text(id::kValueSerial), QStringLiteral("SNE"));
-    EXPECT_EQ(bench.Text(id::kValueController), QStringLiteral("715"));
-    EXPECT_EQ(bench.Text(id::kValueFlashId), QStringLiteral("EC,D3,51,95,58"));
-    EXPECT_EQ(bench.Text(id::kValueRwCycle), QStringLiteral("50 ns"));
-    EXPECT_EQ(bench.Text(id::kValueStress), QStringLiteral("50 %"));
+    EXPECT_EQ(viewer.Text(id::kValueMpVersion), QStringLiteral("1.65.13.11"));
+    EXPECT_EQ(viewer.Text(id::kValueDate), QStringLiteral("2008 / 09 / 24"));
+    EXPECT_EQ(viewer.Text(id::kValueSerial), QStringLiteral("SNE"));
+    EXPECT_EQ(viewer.Text(id::kValueController), QStringLiteral("715"));
+    EXPECT_EQ(viewer.Text(id::kValueFlashId), QStringLiteral("EC,D3,51,95,58"));
+    EXPECT_EQ(viewer.Text(id::kValueRwCycle), QStringLiteral("50 ns"));
+    EXPECT_EQ(viewer.Text(id::kValueStress), QStringLiteral("50 %"));
     EXPECT_EQ(dialog.size(), QSize(708, 471));
 }
 
 TEST_F(MainDialogTest, NoCisDriveShowsOnlyTheResetState) {
-    bench.AddBlankDrive("E");
-    auto& dialog = bench.Open();
-    ASSERT_EQ(bench.Entries(), QStringList({"[E], (No CIS)"}));
+    viewer.AddBlankDrive("E");
+    auto& dialog = viewer.Open();
+    ASSERT_EQ(viewer.Entries(), QStringList({"[E], (No CIS)"}));
     for (int value : id::kFieldValues) {
-        EXPECT_EQ(bench.Text(value), QStringLiteral("-"));
+        EXPECT_EQ(viewer.Text(value), QStringLiteral("-"));
         EXPECT_EQ(dialog.Label(value)->LabelColor(), kDimGrey);
         EXPECT_FALSE(dialog.Label(value)->LabelBold());
     }
@@ -61,10 +61,10 @@ TEST_F(MainDialogTest, NoCisDriveShowsOnlyTheResetState) {
 }
 
 TEST_F(MainDialogTest, NoDriveShowsAnEmptyList) {
-    auto& dialog = bench.Open();
+    auto& dialog = viewer.Open();
     EXPECT_EQ(dialog.DriveList()->count(), 0);
     EXPECT_EQ(dialog.Selected(), quenview::kNone);
-    EXPECT_EQ(bench.Text(id::kValueDate), QStringLiteral("-"));
+    EXPECT_EQ(viewer.Text(id::kValueDate), QStringLiteral("-"));
 }
 
 struct PrescanCase {
@@ -76,8 +76,8 @@ class ShowDriveTest : public MainDialogTest, public testing::WithParamInterface<
 
 TEST_P(ShowDriveTest, HighlightsTheStoredOptions) {
     const PrescanCase c = GetParam();
-    bench.AddDrive("E", {.prescan = c.prescan, .ecc = 24, .voltage = 2, .revert = 1});
-    auto& dialog = bench.Open();
+    viewer.AddDrive("E", {.prescan = c.prescan, .ecc = 24, .voltage = 2, .revert = 1});
+    auto& dialog = viewer.Open();
     for (int row = 0; row < 9; ++row) {
         const bool chosen = row == c.prescan;
         SkinLabel* text = dialog.Label(id::kPrescanTexts[static_cast<std::size_t>(row)]);
@@ -115,8 +115,8 @@ INSTANTIATE_TEST_SUITE_P(PrescanOptions, ShowDriveTest,
                          testing::Values(PrescanCase{1, true}, PrescanCase{4, true}, PrescanCase{5, false}));
 
 TEST_F(MainDialogTest, LevelsAndOptionsOutOfRangeMarkNothing) {
-    bench.AddDrive("E", {.prescan = 9, .voltage = 3, .rwCycle = 7, .revert = 200});
-    auto& dialog = bench.Open();
+    viewer.AddDrive("E", {.prescan = 9, .voltage = 3, .rwCycle = 7, .revert = 200});
+    auto& dialog = viewer.Open();
     for (const auto& markers : {std::vector<int>(id::kPrescanMarkers.begin(), id::kPrescanMarkers.end()),
                                 std::vector<int>(id::kVoltageMarkers.begin(), id::kVoltageMarkers.end()),
                                 std::vector<int>(id::kRevertMarkers.begin(), id::kRevertMarkers.end())}) {
@@ -124,28 +124,28 @@ TEST_F(MainDialogTest, LevelsAndOptionsOutOfRangeMarkNothing) {
             EXPECT_EQ(dialog.Label(marker)->LabelIcon(), &dialog.EmptyIcon()) << marker;
         }
     }
-    EXPECT_EQ(bench.Text(id::kValueRwCycle), QStringLiteral("Unknown (7)"));
-    EXPECT_EQ(bench.Text(id::kValueDate), QStringLiteral("2008 / 09 / 24"));
+    EXPECT_EQ(viewer.Text(id::kValueRwCycle), QStringLiteral("Unknown (7)"));
+    EXPECT_EQ(viewer.Text(id::kValueDate), QStringLiteral("2008 / 09 / 24"));
 }
 
 TEST_F(MainDialogTest, SelectingTheShownEntryDoesNothing) {
-    bench.AddDrive("E");
-    bench.AddBlankDrive("F");
-    auto& dialog = bench.Open();
+    viewer.AddDrive("E");
+    viewer.AddBlankDrive("F");
+    auto& dialog = viewer.Open();
     const int runs = dialog.ShowDriveRuns();
     dialog.OnSelChange(0);
     EXPECT_EQ(dialog.ShowDriveRuns(), runs);
     dialog.OnSelChange(1);
     EXPECT_EQ(dialog.ShowDriveRuns(), runs + 1);
     EXPECT_EQ(dialog.Selected(), 1);
-    EXPECT_EQ(bench.Text(id::kValueMpVersion), QStringLiteral("-"));
+    EXPECT_EQ(viewer.Text(id::kValueMpVersion), QStringLiteral("-"));
 }
 
 TEST_F(MainDialogTest, FocusOnTheListFillsItAgain) {
-    bench.AddDrive("E");
-    auto& dialog = bench.Open();
-    bench.AddDrive("F");
-    bench.table.RescanDrives();
+    viewer.AddDrive("E");
+    auto& dialog = viewer.Open();
+    viewer.AddDrive("F");
+    viewer.table.RescanDrives();
     dialog.show();
     QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
     QCoreApplication::sendEvent(dialog.DriveList(), &focus);
@@ -155,71 +155,71 @@ TEST_F(MainDialogTest, FocusOnTheListFillsItAgain) {
 class RescanTest : public MainDialogTest {
   protected:
     void SetUp() override {
-        bench.AddDrive("E");
-        bench.Open();
+        viewer.AddDrive("E");
+        viewer.Open();
     }
-    bool Waiting() const { return !bench.dialog->DriveList()->isEnabled(); }
+    bool Waiting() const { return !viewer.dialog->DriveList()->isEnabled(); }
     // A new drive appears only once the rescan has run.
-    void PlugAnotherDrive() { bench.AddDrive("F"); }
-    int Listed() const { return bench.dialog->DriveList()->count(); }
+    void PlugAnotherDrive() { viewer.AddDrive("F"); }
+    int Listed() const { return viewer.dialog->DriveList()->count(); }
 };
 
 TEST_F(RescanTest, WaitDisablesTheControlsAndShowsTheStatus) {
-    auto& dialog = *bench.dialog;
+    auto& dialog = *viewer.dialog;
     dialog.StartRescanWait(DeviceChange::Arrival);
     EXPECT_TRUE(Waiting());
     EXPECT_FALSE(dialog.PortButton()->isEnabled());
     EXPECT_EQ(dialog.PortButton()->CurrentState(), quenview::FaceState::Disabled);
     EXPECT_EQ(dialog.Label(id::kStatusIcon)->LabelIcon(), &dialog.NoEntryIcon());
-    EXPECT_EQ(bench.Text(id::kStatusText), QStringLiteral("Rescan Device, Waiting ..."));
+    EXPECT_EQ(viewer.Text(id::kStatusText), QStringLiteral("Rescan Device, Waiting ..."));
     EXPECT_EQ(dialog.Label(id::kStatusText)->LabelColor(), kWhite);
     EXPECT_TRUE(dialog.RescanTimer().IsActive());
     EXPECT_EQ(dialog.RescanTimer().PeriodMs(), 1000);
 
-    bench.timers.AdvanceMs(6000);
+    viewer.timers.AdvanceMs(6000);
     EXPECT_FALSE(Waiting());
     EXPECT_TRUE(dialog.PortButton()->isEnabled());
     EXPECT_EQ(dialog.Label(id::kStatusIcon)->LabelIcon(), &dialog.EmptyIcon());
-    EXPECT_EQ(bench.Text(id::kStatusText), QString());
+    EXPECT_EQ(viewer.Text(id::kStatusText), QString());
     EXPECT_FALSE(dialog.RescanTimer().IsActive());
 }
 
 TEST_F(RescanTest, SecondArrivalKeepsTheCount) {
-    auto& dialog = *bench.dialog;
+    auto& dialog = *viewer.dialog;
     dialog.OnDeviceChange(DeviceChange::Arrival);
-    bench.timers.AdvanceMs(3000);
+    viewer.timers.AdvanceMs(3000);
     EXPECT_EQ(dialog.TickCount(), 3);
     PlugAnotherDrive();
     dialog.OnDeviceChange(DeviceChange::Arrival);
-    bench.timers.AdvanceMs(2999);
+    viewer.timers.AdvanceMs(2999);
     EXPECT_TRUE(Waiting());
     EXPECT_EQ(Listed(), 1);
-    bench.timers.AdvanceMs(1);  // six ticks after the first arrival
+    viewer.timers.AdvanceMs(1);  // six ticks after the first arrival
     EXPECT_FALSE(Waiting());
     EXPECT_EQ(Listed(), 2);
     EXPECT_EQ(dialog.TickCount(), 0);
 }
 
 TEST_F(RescanTest, RemovalRestartsTheCountAtTheShortPeriod) {
-    auto& dialog = *bench.dialog;
+    auto& dialog = *viewer.dialog;
     dialog.OnDeviceChange(DeviceChange::Arrival);
-    bench.timers.AdvanceMs(2500);
+    viewer.timers.AdvanceMs(2500);
     PlugAnotherDrive();
     dialog.OnDeviceChange(DeviceChange::RemoveComplete);
     EXPECT_EQ(dialog.TickCount(), 0);
     EXPECT_EQ(dialog.RescanTimer().PeriodMs(), 200);
-    bench.timers.AdvanceMs(1199);
+    viewer.timers.AdvanceMs(1199);
     EXPECT_TRUE(Waiting());
-    bench.timers.AdvanceMs(1);  // 1.2 s after the removal
+    viewer.timers.AdvanceMs(1);  // 1.2 s after the removal
     EXPECT_FALSE(Waiting());
     EXPECT_EQ(Listed(), 2);
 }
 
 TEST_F(RescanTest, PlatformEventsArePolled) {
-    bench.machine().pendingEvents.push_back(DeviceChange::RemoveComplete);
-    bench.timers.AdvanceMs(100);
+    viewer.machine().pendingEvents.push_back(DeviceChange::RemoveComplete);
+    viewer.timers.AdvanceMs(100);
     EXPECT_TRUE(Waiting());
-    EXPECT_EQ(bench.dialog->RescanTimer().PeriodMs(), 200);
+    EXPECT_EQ(viewer.dialog->RescanTimer().PeriodMs(), 200);
 }
 
 // A serial number wider than its field ends in "…" and is shown whole in the tooltip.
@@ -229,7 +229,7 @@ TEST_F(MainDialogTest, LongSerialNumberIsElidedWithATooltip) {
         bool elided;
     } cases[] = {{"SN42", false}, {std::string(30, 'W'), true}, {"0123456789ABCDEF0123456789ABCD", true}};
     for (const auto& c : cases) {
-        ViewerBench local;
+        ViewerFixture local;
         local.AddDrive("E").sectors[0] = MakeInfoBlock("VENDOR", "FLASH DISK", c.serial, 0x44, 0x11, 0x20);
         auto& dialog = local.Open();
         SkinLabel* label = dialog.Label(id::kValueSerial);
@@ -247,8 +247,8 @@ TEST_F(MainDialogTest, LongSerialNumberIsElidedWithATooltip) {
 
 // The dialog is as large as its bitmap: no maximize box, and no resize or maximize changes it.
 TEST_F(MainDialogTest, WindowSizeCannotChange) {
-    bench.AddDrive("E");
-    auto& dialog = bench.Open();
+    viewer.AddDrive("E");
+    auto& dialog = viewer.Open();
     const QSize bitmap(708, 471);
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -279,7 +279,7 @@ TEST_F(MainDialogTest, WindowSizeCannotChange) {
 // The background's menu offers About (the title bar's menu does too where the window system
 // lets us add to it), and choosing it runs the About box.
 TEST_F(MainDialogTest, RightClickOpensTheAboutBox) {
-    auto& dialog = bench.Open();
+    auto& dialog = viewer.Open();
     dialog.show();
     QStringList entries;
     bool aboutRan = false;
@@ -315,8 +315,8 @@ TEST_F(MainDialogTest, RightClickOpensTheAboutBox) {
 }
 
 TEST_F(MainDialogTest, EnterAndEscapeNeverCloseTheDialog) {
-    bench.AddDrive("E");
-    auto& dialog = bench.Open();
+    viewer.AddDrive("E");
+    auto& dialog = viewer.Open();
     quenview::KeyGuard guard;
     qApp->installEventFilter(&guard);
     dialog.show();

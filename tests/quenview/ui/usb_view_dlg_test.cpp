@@ -11,7 +11,7 @@
 
 #include "quenview/console_list.h"
 #include "quenview/ui/control_ids.h"
-#include "tests/quenview/ui/viewer_bench.h"
+#include "tests/quenview/ui/viewer_fixture.h"
 
 namespace qtest {
 namespace {
@@ -21,11 +21,11 @@ using quenview::USBViewDlg;
 class PortDialogTest : public testing::Test {
   protected:
     void SetUp() override {
-        bench.AddDrive("E");
-        bench.AddBlankDrive("F");
-        bench.Plug("E", 2);
-        bench.Plug("F", 4);
-        bench.Open();
+        viewer.AddDrive("E");
+        viewer.AddBlankDrive("F");
+        viewer.Plug("E", 2);
+        viewer.Plug("F", 4);
+        viewer.Open();
     }
     // Tree: host controller (0) > root hub (0) > ports 0..3.
     static QTreeWidgetItem* Port(USBViewDlg& port, int index) { return ItemAt(port, {0, 0, index}); }
@@ -33,12 +33,12 @@ class PortDialogTest : public testing::Test {
     static QTreeWidgetItem* Controller(USBViewDlg& port) { return ItemAt(port, {0}); }
     static bool Checked(QTreeWidgetItem* item) { return item->checkState(0) == Qt::Checked; }
 
-    ViewerBench bench;
+    ViewerFixture viewer;
 };
 
 TEST_F(PortDialogTest, ShowsTheUsbTreeExpanded) {
     QStringList texts;
-    bench.WithPortDialog([&](USBViewDlg& port) {
+    viewer.WithPortDialog([&](USBViewDlg& port) {
         EXPECT_TRUE(
             port.findChild<QCheckBox*>(QString::number(quenview::id::kEnablePortConfig))->isChecked());
         EXPECT_TRUE(RootHub(port)->isExpanded());
@@ -48,7 +48,7 @@ TEST_F(PortDialogTest, ShowsTheUsbTreeExpanded) {
             EXPECT_FALSE(Checked(Port(port, i)));
         }
     });
-    bench.dialog->OpenPortDialog();
+    viewer.dialog->OpenPortDialog();
     ASSERT_EQ(texts.size(), 5);
     EXPECT_EQ(texts[0], QStringLiteral("RootHub"));
     EXPECT_EQ(texts[1], QStringLiteral("[Port1]NoDeviceConnected"));
@@ -56,7 +56,7 @@ TEST_F(PortDialogTest, ShowsTheUsbTreeExpanded) {
 }
 
 TEST_F(PortDialogTest, CheckingAHubChecksItsPortsAndMapsThemInOrder) {
-    bench.WithPortDialog([&](USBViewDlg& port) {
+    viewer.WithPortDialog([&](USBViewDlg& port) {
         port.OnTreeClick(RootHub(port), false);
         for (int i = 0; i < 4; ++i) {
             EXPECT_TRUE(Checked(Port(port, i))) << i;
@@ -69,11 +69,11 @@ TEST_F(PortDialogTest, CheckingAHubChecksItsPortsAndMapsThemInOrder) {
         EXPECT_FALSE(Checked(Controller(port)));
         port.OnPortOk();
     });
-    bench.dialog->OpenPortDialog();
-    EXPECT_EQ(bench.Entries(),
+    viewer.dialog->OpenPortDialog();
+    EXPECT_EQ(viewer.Entries(),
               QStringList({"[E], port 1, VENDOR   FLASH DISK      ", "[F], port 3, (No CIS)"}));
-    EXPECT_EQ(bench.dialog->PortState().enabled, 1);
-    EXPECT_EQ(bench.dialog->PortState().confirmedEnabled, 1);
+    EXPECT_EQ(viewer.dialog->PortState().enabled, 1);
+    EXPECT_EQ(viewer.dialog->PortState().confirmedEnabled, 1);
 }
 
 // A left click at a point of the tree's viewport, as the mouse delivers it.
@@ -107,11 +107,11 @@ QPoint PointOn(quenview::PortTreeWidget& tree, QTreeWidgetItem* item,
 TEST(PortDialogMouse, HubClicksToggleTheWholeGroup) {
     using Part = quenview::PortTreeWidget::HitPart;
     for (const Part part : {Part::CheckBox, Part::Label}) {
-        ViewerBench bench;
-        bench.machine().hubs["ROOT_HUB1"].ports.resize(20);
-        bench.Open();
+        ViewerFixture viewer;
+        viewer.machine().hubs["ROOT_HUB1"].ports.resize(20);
+        viewer.Open();
         std::vector<std::pair<bool, int>> seen;  // hub checked, ports checked, after each click
-        bench.WithPortDialog([&](USBViewDlg& port) {
+        viewer.WithPortDialog([&](USBViewDlg& port) {
             QTreeWidgetItem* hub = ItemAt(port, {0, 0});
             for (int click = 0; click < 3; ++click) {
                 ClickAt(*port.TreeWidget(), PointOn(*port.TreeWidget(), hub, part));
@@ -123,55 +123,55 @@ TEST(PortDialogMouse, HubClicksToggleTheWholeGroup) {
             }
             port.OnPortOk();
         });
-        bench.dialog->OpenPortDialog();
+        viewer.dialog->OpenPortDialog();
         const std::vector<std::pair<bool, int>> expected{{true, 16}, {false, 0}, {true, 16}};
         EXPECT_EQ(seen, expected) << (part == Part::CheckBox ? "check box" : "label");
-        EXPECT_EQ(bench.dialog->PortMap()[15].MapPortIndex, 16);
+        EXPECT_EQ(viewer.dialog->PortMap()[15].MapPortIndex, 16);
     }
 }
 
 TEST_F(PortDialogTest, DrivesOnUnmappedPortsAreNotListed) {
-    bench.WithPortDialog([&](USBViewDlg& port) {
+    viewer.WithPortDialog([&](USBViewDlg& port) {
         port.OnTreeClick(Port(port, 3), false);
         port.OnPortOk();
     });
-    bench.dialog->OpenPortDialog();
-    EXPECT_EQ(bench.Entries(), QStringList({"[F], port 1, (No CIS)"}));
-    EXPECT_EQ(bench.Text(quenview::id::kStatusText), QStringLiteral("Not on a mapped port, not listed: 1"));
+    viewer.dialog->OpenPortDialog();
+    EXPECT_EQ(viewer.Entries(), QStringList({"[F], port 1, (No CIS)"}));
+    EXPECT_EQ(viewer.Text(quenview::id::kStatusText), QStringLiteral("Not on a mapped port, not listed: 1"));
     // Slot 0 (E) is not listed, so the first listed drive is the one shown.
-    EXPECT_EQ(bench.dialog->Selected(), 1);
-    EXPECT_EQ(bench.dialog->DriveList()->currentIndex(), 0);
-    EXPECT_EQ(bench.Text(quenview::id::kValueMpVersion), QStringLiteral("-"));
+    EXPECT_EQ(viewer.dialog->Selected(), 1);
+    EXPECT_EQ(viewer.dialog->DriveList()->currentIndex(), 0);
+    EXPECT_EQ(viewer.Text(quenview::id::kValueMpVersion), QStringLiteral("-"));
 }
 
 TEST_F(PortDialogTest, UncheckingEnableAndOkListsWithoutPorts) {
-    bench.WithPortDialog([&](USBViewDlg& port) {
+    viewer.WithPortDialog([&](USBViewDlg& port) {
         port.OnTreeClick(Port(port, 1), false);
         port.findChild<QCheckBox*>(QString::number(quenview::id::kEnablePortConfig))->setChecked(false);
         port.OnPortOk();
     });
-    bench.dialog->OpenPortDialog();
-    EXPECT_EQ(bench.dialog->PortState().enabled, 0);
-    EXPECT_EQ(bench.Entries(), QStringList({"[E], VENDOR   FLASH DISK      ", "[F], (No CIS)"}));
-    EXPECT_EQ(bench.Text(quenview::id::kStatusText), QString()) << "nothing hidden";
-    EXPECT_EQ(bench.dialog->PortMap()[0].used, 1);  // the map stays for the next time
+    viewer.dialog->OpenPortDialog();
+    EXPECT_EQ(viewer.dialog->PortState().enabled, 0);
+    EXPECT_EQ(viewer.Entries(), QStringList({"[E], VENDOR   FLASH DISK      ", "[F], (No CIS)"}));
+    EXPECT_EQ(viewer.Text(quenview::id::kStatusText), QString()) << "nothing hidden";
+    EXPECT_EQ(viewer.dialog->PortMap()[0].used, 1);  // the map stays for the next time
 }
 
 TEST_F(PortDialogTest, CloseBoxRestoresTheConfirmedState) {
-    bench.WithPortDialog([](USBViewDlg& port) { port.reject(); });
-    bench.dialog->OpenPortDialog();
-    EXPECT_EQ(bench.dialog->PortState().enabled, 0);
-    EXPECT_EQ(bench.Entries().size(), 2);
-    EXPECT_FALSE(bench.Entries()[0].contains(QStringLiteral("port")));
+    viewer.WithPortDialog([](USBViewDlg& port) { port.reject(); });
+    viewer.dialog->OpenPortDialog();
+    EXPECT_EQ(viewer.dialog->PortState().enabled, 0);
+    EXPECT_EQ(viewer.Entries().size(), 2);
+    EXPECT_FALSE(viewer.Entries()[0].contains(QStringLiteral("port")));
 
-    bench.WithPortDialog([&](USBViewDlg& port) {
+    viewer.WithPortDialog([&](USBViewDlg& port) {
         port.OnTreeClick(Port(port, 1), false);
         port.OnPortOk();
     });
-    bench.dialog->OpenPortDialog();
-    bench.WithPortDialog([](USBViewDlg& port) { port.reject(); });
-    bench.dialog->OpenPortDialog();
-    EXPECT_EQ(bench.dialog->PortState().enabled, 1);  // confirmed by the OK before
+    viewer.dialog->OpenPortDialog();
+    viewer.WithPortDialog([](USBViewDlg& port) { port.reject(); });
+    viewer.dialog->OpenPortDialog();
+    EXPECT_EQ(viewer.dialog->PortState().enabled, 1);  // confirmed by the OK before
 }
 
 TEST_F(PortDialogTest, SaveAndLoadRoundTrip) {
@@ -179,22 +179,22 @@ TEST_F(PortDialogTest, SaveAndLoadRoundTrip) {
     ASSERT_TRUE(dir.isValid());
     const QString chosen = dir.filePath(QStringLiteral("line.a.txt"));
     const QString saved = dir.filePath(QStringLiteral("line.pcf"));
-    bench.dialog->SetPortFileChooser([&](QWidget*, bool save) { return save ? chosen : saved; });
+    viewer.dialog->SetPortFileChooser([&](QWidget*, bool save) { return save ? chosen : saved; });
 
-    bench.WithPortDialog([&](USBViewDlg& port) {
+    viewer.WithPortDialog([&](USBViewDlg& port) {
         port.OnTreeClick(Port(port, 1), false);
         port.OnTreeClick(Port(port, 3), false);
         port.SavePortConfig();
         EXPECT_EQ(port.PortConfigPath(), saved);
         port.OnPortOk();
     });
-    bench.dialog->OpenPortDialog();
+    viewer.dialog->OpenPortDialog();
     QFile file(saved);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("PortIndex:0 MapPortIndex:2\r\nPortIndex:1 MapPortIndex:4\r\n"));
 
     // Clear everything, then load the file again.
-    bench.WithPortDialog([&](USBViewDlg& port) {
+    viewer.WithPortDialog([&](USBViewDlg& port) {
         port.OnTreeClick(Port(port, 1), false);
         port.OnTreeClick(Port(port, 3), false);
         EXPECT_FALSE(Checked(Port(port, 1)));
@@ -204,8 +204,8 @@ TEST_F(PortDialogTest, SaveAndLoadRoundTrip) {
         EXPECT_FALSE(Checked(Port(port, 0)));
         port.OnPortOk();
     });
-    bench.dialog->OpenPortDialog();
-    EXPECT_EQ(bench.Entries(),
+    viewer.dialog->OpenPortDialog();
+    EXPECT_EQ(viewer.Entries(),
               QStringList({"[E], port 1, VENDOR   FLASH DISK      ", "[F], port 2, (No CIS)"}));
 }
 
@@ -226,7 +226,7 @@ TEST_F(PortDialogTest, LoadedFileLabelsDrivesAsTheConsoleListDoes) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString file = dir.filePath(QStringLiteral("ports.pcf"));
-    bench.dialog->SetPortFileChooser([&](QWidget*, bool) { return file; });
+    viewer.dialog->SetPortFileChooser([&](QWidget*, bool) { return file; });
     for (const Case& c : cases) {
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -234,25 +234,25 @@ TEST_F(PortDialogTest, LoadedFileLabelsDrivesAsTheConsoleListDoes) {
         out.close();
         std::ostringstream console, errors;
         ASSERT_EQ(quenview::RunConsoleList(std::vector<std::string>{"--list", "--pcf", file.toStdString()},
-                                           &bench.machine(), console, errors),
+                                           &viewer.machine(), console, errors),
                   0);
         const QString consoleEntries = QString::fromStdString(console.str()).trimmed().replace('\n', '|');
         EXPECT_EQ(consoleEntries.toStdString(), c.entries.join('|').toStdString()) << c.text;
         for (const bool ok : {false, true}) {
             // An earlier OK mapped ports 2 and 4 (E as port 1, F as port 2).
-            bench.WithPortDialog([&](USBViewDlg& port) {
+            viewer.WithPortDialog([&](USBViewDlg& port) {
                 port.OnTreeClick(RootHub(port), false);
                 port.OnTreeClick(Port(port, 0), false);
                 port.OnTreeClick(Port(port, 2), false);
                 port.OnPortOk();
             });
-            bench.dialog->OpenPortDialog();
-            bench.WithPortDialog([&](USBViewDlg& port) {
+            viewer.dialog->OpenPortDialog();
+            viewer.WithPortDialog([&](USBViewDlg& port) {
                 port.LoadPortConfig();
                 ok ? port.OnPortOk() : port.reject();
             });
-            bench.dialog->OpenPortDialog();
-            EXPECT_EQ(bench.Entries().join('|').toStdString(), c.entries.join('|').toStdString())
+            viewer.dialog->OpenPortDialog();
+            EXPECT_EQ(viewer.Entries().join('|').toStdString(), c.entries.join('|').toStdString())
                 << c.text << (ok ? " OK" : " close box");
         }
     }
@@ -260,10 +260,10 @@ TEST_F(PortDialogTest, LoadedFileLabelsDrivesAsTheConsoleListDoes) {
 
 TEST_F(PortDialogTest, LoadReportsAFileItCannotOpen) {
     const QString missing = QStringLiteral("/nonexistent/dir/x.pcf");
-    bench.dialog->SetPortFileChooser([&](QWidget*, bool) { return missing; });
+    viewer.dialog->SetPortFileChooser([&](QWidget*, bool) { return missing; });
     QString caption;
     QString text;
-    bench.WithPortDialog([&](USBViewDlg& port) {
+    viewer.WithPortDialog([&](USBViewDlg& port) {
         QTimer::singleShot(0, [&] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 caption = box->windowTitle();
@@ -274,33 +274,57 @@ TEST_F(PortDialogTest, LoadReportsAFileItCannotOpen) {
         });
         port.LoadPortConfig();
     });
-    bench.dialog->OpenPortDialog();
+    viewer.dialog->OpenPortDialog();
     EXPECT_EQ(caption, QStringLiteral("Load Port Config Error"));
     EXPECT_EQ(text, QStringLiteral("Can't open  /nonexistent/dir/x.pcf "));
 }
 
 TEST_F(PortDialogTest, RescanRefreshesTheMapSilently) {
-    bench.WithPortDialog([&](USBViewDlg& port) {
+    viewer.WithPortDialog([&](USBViewDlg& port) {
         port.OnTreeClick(Port(port, 1), false);
         port.OnPortOk();
     });
-    bench.dialog->OpenPortDialog();
-    ASSERT_EQ(bench.Entries(), QStringList({"[E], port 1, VENDOR   FLASH DISK      "}));
+    viewer.dialog->OpenPortDialog();
+    ASSERT_EQ(viewer.Entries(), QStringList({"[E], port 1, VENDOR   FLASH DISK      "}));
 
     // E and F swap ports while the map stays on port 2 of the tree.
-    auto& ports = bench.machine().hubs["ROOT_HUB1"].ports;
+    auto& ports = viewer.machine().hubs["ROOT_HUB1"].ports;
     std::swap(ports[1], ports[3]);  // E now on port 4, F on port 2
     int silentRuns = 0;
-    bench.dialog->SetPortDialogHook([&](USBViewDlg&) {
+    viewer.dialog->SetPortDialogHook([&](USBViewDlg& port) {
         ++silentRuns;
-        EXPECT_EQ(bench.dialog->PortState().interactive, 0);
+        EXPECT_EQ(viewer.dialog->PortState().interactive, 0);
+        // The silent dialog closes on its refresh tick, on the test's clock.
+        QTimer::singleShot(0, &port, [&] { viewer.timers.AdvanceMs(USBViewDlg::kRefreshPeriodMs); });
     });
-    bench.dialog->OnDeviceChange(platform::DeviceChange::RemoveComplete);
-    bench.timers.AdvanceMs(1200);
+    viewer.dialog->OnDeviceChange(platform::DeviceChange::RemoveComplete);
+    viewer.timers.AdvanceMs(1200);
     EXPECT_EQ(silentRuns, 1);
-    EXPECT_EQ(bench.dialog->PortState().closedByOk, 1);
+    EXPECT_EQ(viewer.dialog->PortState().closedByOk, 1);
     // The map follows the tree position: port 2 now carries F.
-    EXPECT_EQ(bench.Entries(), QStringList({"[F], port 1, (No CIS)"}));
+    EXPECT_EQ(viewer.Entries(), QStringList({"[F], port 1, (No CIS)"}));
+}
+
+// The silent refresh runs on the timers the main dialog was given: it stays open on Qt's own
+// event loop until the test's clock reaches its tick.
+TEST_F(PortDialogTest, TheSilentRefreshTicksOnTheInjectedTimers) {
+    viewer.dialog->PortState().enabled = 1;
+    bool openBeforeTheTick = false;
+    viewer.dialog->SetPortDialogHook([&](USBViewDlg& port) {
+        const ManualTimers::Timer* refresh = viewer.timers.Find(USBViewDlg::kRefreshTimerId);
+        ASSERT_NE(refresh, nullptr);
+        EXPECT_TRUE(refresh->IsActive());
+        EXPECT_EQ(refresh->PeriodMs(), USBViewDlg::kRefreshPeriodMs);
+        // Well past the 1 ms period in real time, the dialog is still open.
+        QTimer::singleShot(50, &port, [&] {
+            openBeforeTheTick = port.isVisible();
+            viewer.timers.AdvanceMs(USBViewDlg::kRefreshPeriodMs);
+        });
+    });
+    viewer.dialog->Rescan();
+    EXPECT_TRUE(openBeforeTheTick);
+    EXPECT_EQ(viewer.dialog->PortState().closedByOk, 1);
+    EXPECT_EQ(viewer.timers.Find(USBViewDlg::kRefreshTimerId), nullptr) << "gone with its dialog";
 }
 
 }  // namespace

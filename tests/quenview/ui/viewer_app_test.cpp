@@ -9,17 +9,17 @@
 #include "quenview/ui/string_table.h"
 #include "quenview/ui/translations.h"
 #include "quenview/ui/viewer_app.h"
-#include "tests/quenview/ui/viewer_bench.h"
+#include "tests/quenview/ui/viewer_fixture.h"
 #include "tests/support/borrowed_machine.h"
 
 namespace qtest {
 namespace {
 
 TEST(ViewerApp, ScansBeforeTheDialogAndEndsWhenItCloses) {
-    ViewerBench bench;
-    bench.AddDrive("E");
-    bench.AddDrive("G");
-    quenview::ViewerApp app(std::make_unique<testsupport::BorrowedMachine>(bench.machine()));
+    ViewerFixture viewer;
+    viewer.AddDrive("E");
+    viewer.AddDrive("G");
+    quenview::ViewerApp app(std::make_unique<testsupport::BorrowedMachine>(viewer.machine()));
     int listedAtStart = -1;
     app.SetDialogHook([&](quenview::DriveInfoDlg& dialog) {
         listedAtStart = dialog.DriveList()->count();
@@ -96,11 +96,11 @@ TEST(Translations, MainDialogLoadsTheLocalizedTexts) {
     QTranslator translator;
     ASSERT_TRUE(quenview::LoadTranslation(translator, QLocale(QStringLiteral("zh_CN"))));
     QCoreApplication::installTranslator(&translator);
-    ViewerBench bench;
-    bench.Open();
-    EXPECT_EQ(bench.Text(1000), QStringLiteral("测试装置列表 :"));
-    EXPECT_EQ(bench.Text(1061), QStringLiteral("低 Low"));
-    EXPECT_EQ(bench.Text(1036), QStringLiteral("Flash ID"));  // not in the table: template text
+    ViewerFixture viewer;
+    viewer.Open();
+    EXPECT_EQ(viewer.Text(1000), QStringLiteral("测试装置列表 :"));
+    EXPECT_EQ(viewer.Text(1061), QStringLiteral("低 Low"));
+    EXPECT_EQ(viewer.Text(1036), QStringLiteral("Flash ID"));  // not in the table: template text
     QCoreApplication::removeTranslator(&translator);
 }
 

@@ -8,6 +8,7 @@
 #include "quenview/discovery/drive_table.h"
 #include "quenview/usbtree/port_map.h"
 #include "quenview/usbtree/topology_walk.h"
+#include "sim/drivesim/commands.h"
 #include "sim/machine/machine_hooks.h"
 #include "sim/machine/machine_model.h"
 #include "sim/transport/machine_provider.h"
@@ -30,7 +31,7 @@ class BenchMachineTest : public ::testing::Test {
 
     void Drivesim(std::vector<std::string> args) {
         CLI::App app("drivesim");
-        sim::machine::AddMachineCommands(app);
+        drivesim::AddMachineCommands(app);
         args.insert(args.begin() + 1, bench.string());
         std::reverse(args.begin(), args.end());
         app.parse(args);

@@ -10,7 +10,7 @@ namespace qtest {
 
 inline constexpr char kUsbClassKey[] = "{36fc9e60-c465-11cf-8056-444553540000}\\";
 
-struct DiscoveryBench {
+struct FakeUsbDrives {
     FakeMachine machine;
     std::deque<FakeDrive> drives;
     platform::DevInst controllerNode =

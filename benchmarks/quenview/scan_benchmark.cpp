@@ -3,29 +3,29 @@
 #include <benchmark/benchmark.h>
 
 #include "quenview/discovery/drive_table.h"
-#include "tests/quenview/discovery/discovery_bench.h"
+#include "tests/quenview/discovery/fake_usb_drives.h"
 
 namespace {
 
 constexpr std::uint16_t kBlocks = 1024;
 
 void ScanSixteen(benchmark::State& state, bool withInfo) {
-    qtest::DiscoveryBench bench;
+    qtest::FakeUsbDrives fakes;
     for (char letter = 'C'; letter < 'C' + 16; ++letter) {
-        qtest::FakeDrive& drive = bench.AddUsbDrive(std::string(1, letter));
+        qtest::FakeDrive& drive = fakes.AddUsbDrive(std::string(1, letter));
         drive.MAXBlock = kBlocks;
         if (withInfo) {
             drive.sectors[8] = qtest::MakeInfoBlock("VENDOR", "PRODUCT", "SERIAL", 0x33, 0x11, 0x40);
         }
     }
-    quenview::DriveTable table(bench.machine);
+    quenview::DriveTable table(fakes.machine);
     std::size_t requests = 0;
     for (auto _ : state) {
-        for (auto& drive : bench.drives) {
+        for (auto& drive : fakes.drives) {
             drive.log.clear();
         }
         benchmark::DoNotOptimize(table.RescanDrives());
-        for (const auto& drive : bench.drives) {
+        for (const auto& drive : fakes.drives) {
             requests += drive.log.size();
         }
     }

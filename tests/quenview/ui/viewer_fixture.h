@@ -1,5 +1,5 @@
 #pragma once
-// The main dialog on a small machine: drives with and without stored settings, one host
+// The main dialog on a small fake machine: drives with and without stored settings, one host
 // controller whose root hub has four ports, timers on the test's clock.
 #include <QApplication>
 #include <QComboBox>
@@ -13,7 +13,7 @@
 #include "quenview/ui/port_tree_widget.h"
 #include "quenview/ui/skin_label.h"
 #include "quenview/ui/usb_view_dlg.h"
-#include "tests/quenview/discovery/discovery_bench.h"
+#include "tests/quenview/discovery/fake_usb_drives.h"
 #include "tests/quenview/ui/manual_timers.h"
 
 namespace qtest {
@@ -27,33 +27,33 @@ struct StoredSettings {
     std::uint8_t revert = 2;
 };
 
-class ViewerBench {
+class ViewerFixture {
   public:
-    ViewerBench() {
+    ViewerFixture() {
         machine().controllers.push_back({"\\\\?\\pci#hc1", "{hc}\\0000", "ROOT_HUB1", false});
         FakeMachine::Hub hub;
         hub.ports.resize(4);
         machine().hubs["ROOT_HUB1"] = hub;
     }
 
-    FakeMachine& machine() { return bench.machine; }
+    FakeMachine& machine() { return fakes.machine; }
 
     // A drive with an information block and a production record.
     FakeDrive& AddDrive(const std::string& letter, const StoredSettings& s = {}) {
-        FakeDrive& drive = bench.AddUsbDrive(letter);
+        FakeDrive& drive = fakes.AddUsbDrive(letter);
         drive.sectors[0] = MakeInfoBlock("VENDOR", "FLASH DISK", "SN" + letter, 0x44, 0x11, 0x20);
         drive.sectors[3] = MakeProductionRecord(8, 9, 24, {0x01, 0x65, 0x13, 0x11},
                                                 {s.prescan, s.ecc, s.voltage, s.rwCycle, s.stress, s.revert});
         return drive;
     }
     // A drive whose flash holds no information block: "(No CIS)".
-    FakeDrive& AddBlankDrive(const std::string& letter) { return bench.AddUsbDrive(letter); }
+    FakeDrive& AddBlankDrive(const std::string& letter) { return fakes.AddUsbDrive(letter); }
 
     // Plugs the drive of `letter` into root hub port `port` (1..4).
     void Plug(const std::string& letter, int port) {
         auto& p = machine().hubs["ROOT_HUB1"].ports[static_cast<std::size_t>(port - 1)];
         p.status = 1;
-        p.driverKey = DiscoveryBench::DriverKeyOf(letter);
+        p.driverKey = FakeUsbDrives::DriverKeyOf(letter);
     }
 
     quenview::DriveInfoDlg& Open() {
@@ -83,9 +83,9 @@ class ViewerBench {
         });
     }
 
-    DiscoveryBench bench;
+    FakeUsbDrives fakes;
     ManualTimers timers;
-    quenview::DriveTable table{bench.machine};
+    quenview::DriveTable table{fakes.machine};
     std::unique_ptr<quenview::DriveInfoDlg> dialog;
 };
 
