@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tamflash/commands.h"
-#include "tamflash/memory_commands.h"
+#include "tamflash/memory/memory_commands.h"
 #include "tests/support/failing_requests.h"
 #include "tests/tamflash/memory/fake_controller.h"
 

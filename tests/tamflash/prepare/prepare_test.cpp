@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "tamflash/commands.h"
-#include "tamflash/prepare_probe.h"
+#include "tamflash/prepare/prepare_probe.h"
 #include "tests/tamflash/media/media_harness.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tamflash/commands.h"
-#include "tamflash/stress_commands.h"
+#include "tamflash/stress/stress_commands.h"
 #include "tests/tamflash/memory/fake_controller.h"
 
 namespace {

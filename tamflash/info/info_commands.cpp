@@ -9,15 +9,15 @@
 #include "devcmd/commands.h"
 #include "tamflash/arguments.h"
 #include "tamflash/commands.h"
-#include "tamflash/flash_params_request.h"
-#include "tamflash/info_address.h"
-#include "tamflash/info_constants.h"
-#include "tamflash/info_dumps.h"
-#include "tamflash/info_markbad.h"
-#include "tamflash/info_readout.h"
+#include "tamflash/info/info_dumps.h"
+#include "tamflash/info/info_markbad.h"
+#include "tamflash/info/info_readout.h"
 #include "tamflash/media/isp_loader.h"
 #include "tamflash/records/flash_params.h"
 #include "tamflash/records/stored_info_check.h"
+#include "tamflash/shared/flash_params_request.h"
+#include "tamflash/shared/info_address.h"
+#include "tamflash/shared/info_constants.h"
 
 namespace tamflash {
 

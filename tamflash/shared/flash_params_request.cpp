@@ -1,10 +1,10 @@
-#include "tamflash/flash_params_request.h"
+#include "tamflash/shared/flash_params_request.h"
 
 #include <algorithm>
 
 #include "devcmd/commands.h"
-#include "tamflash/info_constants.h"
 #include "tamflash/records/flash_params.h"
+#include "tamflash/shared/info_constants.h"
 
 namespace tamflash {
 

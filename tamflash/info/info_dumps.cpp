@@ -1,4 +1,4 @@
-#include "tamflash/info_dumps.h"
+#include "tamflash/info/info_dumps.h"
 
 #include <cstdio>
 #include <optional>
@@ -6,11 +6,11 @@
 #include "devcmd/commands.h"
 #include "devcmd/diagnostics.h"
 #include "tamflash/arguments.h"
-#include "tamflash/block_copy.h"
-#include "tamflash/erase_checked.h"
-#include "tamflash/info_constants.h"
 #include "tamflash/prompt.h"
 #include "tamflash/records/flash_params.h"
+#include "tamflash/shared/block_copy.h"
+#include "tamflash/shared/erase_checked.h"
+#include "tamflash/shared/info_constants.h"
 #include "tamflash/write_guard.h"
 
 namespace tamflash {

@@ -5,7 +5,7 @@
 
 #include "devcmd/device_layout.h"
 #include "tamflash/context.h"
-#include "tamflash/stress_generator.h"
+#include "tamflash/stress/stress_generator.h"
 
 namespace tamflash {
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "tamflash/context.h"
-#include "tamflash/firmware_images.h"
+#include "tamflash/firmware/firmware_images.h"
 
 namespace tamflash {
 

@@ -6,9 +6,9 @@
 #include "devcmd/commands.h"
 #include "tamflash/arguments.h"
 #include "tamflash/commands.h"
-#include "tamflash/memory_commands.h"
-#include "tamflash/memory_support.h"
+#include "tamflash/memory/memory_commands.h"
 #include "tamflash/records/flash_params.h"
+#include "tamflash/shared/buffer_support.h"
 
 namespace tamflash {
 

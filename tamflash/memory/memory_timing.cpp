@@ -6,14 +6,14 @@
 #include "devcmd/byte_order.h"
 #include "devcmd/commands.h"
 #include "devcmd/diagnostics.h"
-#include "tamflash/block_copy.h"
 #include "tamflash/commands.h"
-#include "tamflash/erase_checked.h"
-#include "tamflash/flash_params_request.h"
-#include "tamflash/memory_commands.h"
-#include "tamflash/memory_support.h"
+#include "tamflash/memory/memory_commands.h"
 #include "tamflash/records/flash_params.h"
 #include "tamflash/records/info_block_layout.h"
+#include "tamflash/shared/block_copy.h"
+#include "tamflash/shared/buffer_support.h"
+#include "tamflash/shared/erase_checked.h"
+#include "tamflash/shared/flash_params_request.h"
 
 namespace tamflash {
 

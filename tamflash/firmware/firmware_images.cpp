@@ -1,4 +1,4 @@
-#include "tamflash/firmware_images.h"
+#include "tamflash/firmware/firmware_images.h"
 
 #include "tamflash/records/info_block_layout.h"
 

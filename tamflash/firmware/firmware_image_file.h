@@ -8,7 +8,7 @@
 #include <span>
 
 #include "devcmd/output.h"
-#include "tamflash/firmware_images.h"
+#include "tamflash/firmware/firmware_images.h"
 
 namespace tamflash {
 

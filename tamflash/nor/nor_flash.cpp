@@ -6,8 +6,8 @@
 #include "devcmd/commands.h"
 #include "devcmd/device_layout.h"
 #include "tamflash/commands.h"
-#include "tamflash/memory_commands.h"
-#include "tamflash/memory_support.h"
+#include "tamflash/memory/memory_commands.h"
+#include "tamflash/shared/buffer_support.h"
 
 namespace tamflash {
 

@@ -1,4 +1,4 @@
-#include "tamflash/info_printout.h"
+#include "tamflash/shared/info_printout.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "tamflash/firmware_write.h"
+#include "tamflash/firmware/firmware_write.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,13 +6,13 @@
 #include "devcmd/byte_order.h"
 #include "devcmd/commands.h"
 #include "tamflash/arguments.h"
-#include "tamflash/firmware_image_file.h"
-#include "tamflash/info_address.h"
-#include "tamflash/info_constants.h"
+#include "tamflash/firmware/firmware_image_file.h"
 #include "tamflash/media/block_erase.h"
 #include "tamflash/media/flash_id.h"
 #include "tamflash/records/flash_params.h"
 #include "tamflash/records/info_block_layout.h"
+#include "tamflash/shared/info_address.h"
+#include "tamflash/shared/info_constants.h"
 
 namespace tamflash {
 

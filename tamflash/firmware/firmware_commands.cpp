@@ -7,16 +7,16 @@
 #include "devcmd/commands.h"
 #include "tamflash/arguments.h"
 #include "tamflash/commands.h"
-#include "tamflash/firmware_image_file.h"
-#include "tamflash/firmware_write.h"
-#include "tamflash/info_address.h"
-#include "tamflash/info_constants.h"
-#include "tamflash/info_printout.h"
+#include "tamflash/firmware/firmware_image_file.h"
+#include "tamflash/firmware/firmware_write.h"
 #include "tamflash/media/block_erase.h"
 #include "tamflash/media/isp_loader.h"
 #include "tamflash/records/card_info.h"
 #include "tamflash/records/flash_params.h"
 #include "tamflash/records/info_block.h"
+#include "tamflash/shared/info_address.h"
+#include "tamflash/shared/info_constants.h"
+#include "tamflash/shared/info_printout.h"
 
 namespace tamflash {
 

@@ -1,4 +1,4 @@
-#include "tamflash/block_copy.h"
+#include "tamflash/shared/block_copy.h"
 
 #include <algorithm>
 

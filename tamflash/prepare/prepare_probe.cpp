@@ -1,10 +1,10 @@
-#include "tamflash/prepare_probe.h"
+#include "tamflash/prepare/prepare_probe.h"
 
 #include <array>
 
 #include "devcmd/commands.h"
 #include "tamflash/media/flash_id.h"
-#include "tamflash/request_outcome.h"
+#include "tamflash/shared/request_outcome.h"
 
 namespace tamflash {
 

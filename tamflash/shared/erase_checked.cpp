@@ -1,7 +1,7 @@
-#include "tamflash/erase_checked.h"
+#include "tamflash/shared/erase_checked.h"
 
 #include "devcmd/diagnostics.h"
-#include "tamflash/request_outcome.h"
+#include "tamflash/shared/request_outcome.h"
 
 namespace tamflash {
 

@@ -8,12 +8,12 @@
 #include "devcmd/commands.h"
 #include "tamflash/arguments.h"
 #include "tamflash/commands.h"
-#include "tamflash/flash_params_request.h"
 #include "tamflash/media/isp_loader.h"
-#include "tamflash/prepare_probe.h"
+#include "tamflash/prepare/prepare_probe.h"
 #include "tamflash/records/flash_params.h"
 #include "tamflash/records/flash_settings.h"
 #include "tamflash/records/info_block_layout.h"
+#include "tamflash/shared/flash_params_request.h"
 
 namespace tamflash {
 

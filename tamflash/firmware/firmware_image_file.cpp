@@ -1,4 +1,4 @@
-#include "tamflash/firmware_image_file.h"
+#include "tamflash/firmware/firmware_image_file.h"
 
 #include <ios>
 

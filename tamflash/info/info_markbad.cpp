@@ -1,4 +1,4 @@
-#include "tamflash/info_markbad.h"
+#include "tamflash/info/info_markbad.h"
 
 #include <algorithm>
 #include <fstream>
@@ -7,10 +7,10 @@
 
 #include "devcmd/commands.h"
 #include "tamflash/arguments.h"
-#include "tamflash/flash_params_request.h"
-#include "tamflash/info_constants.h"
 #include "tamflash/records/flash_params.h"
 #include "tamflash/records/hex_number.h"
+#include "tamflash/shared/flash_params_request.h"
+#include "tamflash/shared/info_constants.h"
 
 namespace tamflash {
 

@@ -5,8 +5,8 @@
 #include "devcmd/byte_order.h"
 #include "devcmd/commands.h"
 #include "tamflash/commands.h"
-#include "tamflash/memory_support.h"
-#include "tamflash/stress_commands.h"
+#include "tamflash/shared/buffer_support.h"
+#include "tamflash/stress/stress_commands.h"
 
 namespace tamflash {
 

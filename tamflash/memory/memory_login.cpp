@@ -7,9 +7,9 @@
 #include "devcmd/diagnostics.h"
 #include "tamflash/arguments.h"
 #include "tamflash/commands.h"
-#include "tamflash/memory_commands.h"
-#include "tamflash/memory_support.h"
+#include "tamflash/memory/memory_commands.h"
 #include "tamflash/records/login_response.h"
+#include "tamflash/shared/buffer_support.h"
 
 namespace tamflash {
 

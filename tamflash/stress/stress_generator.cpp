@@ -1,4 +1,4 @@
-#include "tamflash/stress_generator.h"
+#include "tamflash/stress/stress_generator.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,20 +1,20 @@
-#include "tamflash/info_readout.h"
+#include "tamflash/info/info_readout.h"
 
 #include <cstdio>
 
 #include "devcmd/byte_order.h"
 #include "devcmd/commands.h"
 #include "devcmd/diagnostics.h"
-#include "tamflash/erase_checked.h"
-#include "tamflash/flash_params_request.h"
-#include "tamflash/info_address.h"
-#include "tamflash/info_constants.h"
-#include "tamflash/info_printout.h"
 #include "tamflash/media/isp_loader.h"
 #include "tamflash/prompt.h"
 #include "tamflash/records/flash_params.h"
 #include "tamflash/records/info_block_layout.h"
 #include "tamflash/records/stored_info_check.h"
+#include "tamflash/shared/erase_checked.h"
+#include "tamflash/shared/flash_params_request.h"
+#include "tamflash/shared/info_address.h"
+#include "tamflash/shared/info_constants.h"
+#include "tamflash/shared/info_printout.h"
 #include "tamflash/write_guard.h"
 
 namespace tamflash {
