@@ -6,7 +6,7 @@
 #include "devcmd/byte_order.h"
 #include "devcmd/commands.h"
 #include "tamflash/arguments.h"
-#include "tamflash/commands.h"
+#include "tamflash/firmware/firmware_commands.h"
 #include "tamflash/firmware/firmware_image_file.h"
 #include "tamflash/firmware/firmware_write.h"
 #include "tamflash/media/block_erase.h"

@@ -8,7 +8,7 @@
 #include "devcmd/byte_order.h"
 #include "devcmd/commands.h"
 #include "tamflash/arguments.h"
-#include "tamflash/commands.h"
+#include "tamflash/info/info_commands.h"
 #include "tamflash/info/info_dumps.h"
 #include "tamflash/info/info_markbad.h"
 #include "tamflash/info/info_readout.h"

@@ -1,31 +1,18 @@
 #pragma once
-// The controller memory and mode commands with the outside influences they depend on made
-// explicit, so tests can stop a polling loop or fix the random challenge. The entry points of
-// commands.h call these with the real Ctrl-C watch and the system's random source.
-#include <cstdint>
-#include <functional>
-#include <span>
-
-#include "devcmd/device_layout.h"
-#include "platform/interrupt.h"
+// Entries of the controller memory and mode commands, reached from the switch cascade.
 #include "tamflash/context.h"
 
 namespace tamflash {
 
-namespace xdata = devcmd::xdata;
-
-// Fills a span with random bytes.
-using RandomFill = std::function<void(std::span<std::uint8_t>)>;
-
-// Random bytes from the system's random device, for the login challenge.
-RandomFill SystemRandomFill();
-
-void RunCounterMonitor(Context& ctx, platform::StopRequest& stop);        // "-T1"
-void RunAutoRunAndPortStatus(Context& ctx, platform::StopRequest& stop);  // "-P3"
-void RunLogin(Context& ctx, const RandomFill& random);                    // "-login"
-
-// The milliseconds between two reads of "-T1", and the pause between two polls of "-P3".
-inline constexpr std::uint32_t kCounterPassMs = 256;
-inline constexpr std::uint32_t kPortPollPauseMs = 100;
+void RunCounterMonitor(Context& ctx);        // "-T1": memory_commands.cpp
+void RunCodeMemoryCompare(Context& ctx);     // "-T2": memory_commands.cpp
+void RunXdataDump(Context& ctx);             // "-5": memory_commands.cpp
+void RunWriteFifo(Context& ctx);             // "-WFIFO": memory_commands.cpp
+void RunLogin(Context& ctx);                 // "-login": memory_commands.cpp
+void RunTimingRefresh(Context& ctx);         // "-1": memory_timing.cpp
+void RunReadCapacity(Context& ctx);          // "-rc": memory_commands.cpp
+void RunCheckRam(Context& ctx);              // "-checkram": memory_commands.cpp
+void RunAutoRunAndPortStatus(Context& ctx);  // "-P3": memory_commands.cpp
+void RunWriteProtectSwitch(Context& ctx);    // "-swwp": memory_commands.cpp
 
 }  // namespace tamflash

@@ -6,8 +6,8 @@
 #include "devcmd/commands.h"
 #include "devcmd/diagnostics.h"
 #include "tamflash/arguments.h"
-#include "tamflash/commands.h"
 #include "tamflash/memory/memory_commands.h"
+#include "tamflash/memory/memory_testable.h"
 #include "tamflash/records/login_response.h"
 #include "tamflash/shared/buffer_support.h"
 

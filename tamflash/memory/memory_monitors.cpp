@@ -3,8 +3,8 @@
 #include "devcmd/byte_order.h"
 #include "devcmd/commands.h"
 #include "tamflash/arguments.h"
-#include "tamflash/commands.h"
 #include "tamflash/memory/memory_commands.h"
+#include "tamflash/memory/memory_testable.h"
 #include "tamflash/shared/buffer_support.h"
 
 namespace tamflash {

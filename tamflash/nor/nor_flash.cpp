@@ -5,11 +5,12 @@
 
 #include "devcmd/commands.h"
 #include "devcmd/device_layout.h"
-#include "tamflash/commands.h"
-#include "tamflash/memory/memory_commands.h"
+#include "tamflash/nor/nor_commands.h"
 #include "tamflash/shared/buffer_support.h"
 
 namespace tamflash {
+
+namespace xdata = devcmd::xdata;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/file_search.h"
-#include "tamflash/commands.h"
+#include "tamflash/offline/offline_commands.h"
 #include "tamflash/records/firmware_stamp.h"
 
 namespace tamflash {

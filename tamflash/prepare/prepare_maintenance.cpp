@@ -3,10 +3,10 @@
 #include "devcmd/commands.h"
 #include "devcmd/device_layout.h"
 #include "tamflash/arguments.h"
-#include "tamflash/commands.h"
 #include "tamflash/media/block_check.h"
 #include "tamflash/media/block_erase.h"
 #include "tamflash/media/isp_loader.h"
+#include "tamflash/prepare/prepare_commands.h"
 #include "tamflash/shared/flash_params_request.h"
 
 namespace tamflash {

@@ -4,13 +4,15 @@
 
 #include "devcmd/byte_order.h"
 #include "devcmd/commands.h"
+#include "devcmd/device_layout.h"
 #include "tamflash/arguments.h"
-#include "tamflash/commands.h"
-#include "tamflash/memory/memory_commands.h"
 #include "tamflash/records/flash_params.h"
 #include "tamflash/shared/buffer_support.h"
+#include "tamflash/stress/stress_commands.h"
 
 namespace tamflash {
+
+namespace xdata = devcmd::xdata;
 
 namespace {
 

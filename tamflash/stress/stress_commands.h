@@ -1,19 +1,11 @@
 #pragma once
-// The card test with its generator's allocator made explicit, so tests can see the process end
-// when the ring cannot be had. The entry point of commands.h uses the ordinary allocator.
-#include <cstdint>
-
-#include "devcmd/device_layout.h"
+// Entries of the media stress tests, reached from the switch cascade.
 #include "tamflash/context.h"
-#include "tamflash/stress/stress_generator.h"
 
 namespace tamflash {
 
-// How long a card may take to initialise, and how often its status is read meanwhile.
-inline constexpr std::uint32_t kCardInitLimitMs = 10000;
-inline constexpr std::uint32_t kCardInitPollMs = 100;
-
-// True: the cascade goes on (no card reader, or one card tested well).
-bool RunSdTest(Context& ctx, const RingAllocator& allocate);
+void RunLoopTransferTest(Context& ctx);  // "-LTT": stress_commands.cpp
+bool RunSdTest(Context& ctx);            // "-TSD": stress_sd_test.cpp; true: the cascade goes on
+void RunRepeatedRead(Context& ctx);      // "-RR": stress_commands.cpp
 
 }  // namespace tamflash

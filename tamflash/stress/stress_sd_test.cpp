@@ -4,9 +4,9 @@
 
 #include "devcmd/byte_order.h"
 #include "devcmd/commands.h"
-#include "tamflash/commands.h"
 #include "tamflash/shared/buffer_support.h"
 #include "tamflash/stress/stress_commands.h"
+#include "tamflash/stress/stress_testable.h"
 
 namespace tamflash {
 

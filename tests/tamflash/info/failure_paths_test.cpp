@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "devcmd/byte_order.h"
-#include "tamflash/commands.h"
+#include "tamflash/info/info_commands.h"
 #include "tamflash/info/info_dumps.h"
 #include "tamflash/info/info_markbad.h"
 #include "tamflash/info/info_readout.h"

@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "tamflash/commands.h"
+#include "tamflash/prepare/prepare_commands.h"
 #include "tamflash/prepare/prepare_probe.h"
 #include "tests/tamflash/media/media_harness.h"
 
