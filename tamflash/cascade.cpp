@@ -8,63 +8,6 @@ namespace tamflash {
 
 namespace {
 
-// A switch test whose match runs one command and ends the run. `writes`: the command sends
-// requests that change the flash, the controller's memory or its mode, so a device outside the
-// family must be confirmed first.
-struct SwitchStep {
-    const char* text;
-    CommandSet::Entry CommandSet::*entry;
-    bool writes;
-};
-
-// Tested before the readiness poll.
-constexpr SwitchStep kBeforeReadiness[] = {
-    {"-T1", &CommandSet::counterMonitor, false}, {"-T2", &CommandSet::codeMemoryCompare, false},
-    {"-on", &CommandSet::turnOnIsp, true},       {"-5", &CommandSet::xdataDump, false},
-    {"-WFIFO", &CommandSet::writeFifo, true},    {"-LTT", &CommandSet::loopTransferTest, true},
-};
-
-// Tested after the readiness poll, before the second identification.
-constexpr SwitchStep kBeforeIdentification[] = {
-    {"-test", &CommandSet::writeTest, true},
-    {"-login", &CommandSet::login, true},
-    {"-1", &CommandSet::timingRefresh, true},
-    {"-rc", &CommandSet::readCapacity, false},
-};
-
-// Tested after the card test, before the information path.
-constexpr SwitchStep kAfterIdentification[] = {
-    {"-checkram", &CommandSet::checkRam, true},
-    {"-RR", &CommandSet::repeatedRead, false},
-    {"-P3", &CommandSet::autoRunAndPortStatus, true},
-    {"-swwp", &CommandSet::writeProtectSwitch, true},
-    {"-dump1", &CommandSet::dump1, false},
-};
-
-// Switches that enter the information path; of these only "-wisp" and "-markbad" write without a
-// question of their own (the others ask before they rewrite anything).
-constexpr const char* kInformationSwitches[] = {"-rinfo", "-wisp", "-dumpp", "-dumpr", "-markbad"};
-constexpr const char* kWritingInformationSwitches[] = {"-wisp", "-markbad"};
-
-// NOR flash switches that end after their mode; "-nore" and "-norr" come before "-nor".
-struct NorStep {
-    const char* text;
-    int mode;
-};
-constexpr NorStep kNorEndingSteps[] = {{"-nore", 1}, {"-norr", 2}};
-constexpr int kNorProgramMode = 0;
-
-// Tested after the flash preparation.
-constexpr SwitchStep kMaintenance[] = {
-    {"-er3", &CommandSet::eraseRange, true},
-    {"-er1", &CommandSet::eraseRange, true},
-    {"-revert", &CommandSet::revert, true},
-    {"-chkblk", &CommandSet::checkBlocks, true},
-};
-
-// Any of these (a bare "0" anywhere included) runs the information and firmware write.
-constexpr const char* kFirmwareWriteSwitches[] = {"-wisp", "0", "-winfo"};
-
 constexpr std::uint8_t kWriteTestOperation = 0xAA;
 constexpr std::uint32_t kWriteTestSectorSize = 512;
 constexpr std::uint16_t kWriteTestSectors = 8;
@@ -104,7 +47,7 @@ bool RunDefaultPath(Context& ctx, const CommandSet& commands) {
         return false;
     }
     devcmd::TurnOffISP(ctx.dev);
-    if (ctx.SwitchHas("-res")) {
+    if (ctx.SwitchHas(kIspResetSwitch)) {
         commands.ispReset(ctx);
         return false;
     }
@@ -115,8 +58,8 @@ bool RunDefaultPath(Context& ctx, const CommandSet& commands) {
             return false;
         }
     }
-    if (ctx.SwitchHas("-nor")) {
-        if (!commands.norFlash(ctx, kNorProgramMode)) {
+    if (ctx.SwitchHas(kNorProgramStep.text)) {
+        if (!commands.norFlash(ctx, kNorProgramStep.mode)) {
             return false;
         }
         devcmd::TurnOnISP(ctx.dev);
@@ -153,7 +96,7 @@ void RunCascade(Context& ctx, const CommandSet& commands) {
     }
     IdentifyAgain(ctx);
     // The card test goes on like an unmatched switch when no card, or a single card, was tested.
-    if (ctx.SwitchHas("-TSD") && (!MayWrite(ctx) || !commands.sdTest(ctx))) {
+    if (ctx.SwitchHas(kSdTestSwitch) && (!MayWrite(ctx) || !commands.sdTest(ctx))) {
         return;
     }
     if (RunFirstMatch(ctx, commands, kAfterIdentification)) {

@@ -7,16 +7,6 @@ namespace tamflash {
 
 namespace {
 
-// Word 1 names one of these offline utilities instead of a drive.
-struct OfflineUtility {
-    const char* text;
-    CommandSet::Entry CommandSet::*entry;
-};
-constexpr OfflineUtility kOfflineUtilities[] = {
-    {"fill128k", &CommandSet::fill128k},
-    {"ChkSum", &CommandSet::chkSum},
-};
-
 constexpr std::size_t kWordsWithSwitch = 3;
 constexpr const char* kDefaultProgramName = "tamflash";
 

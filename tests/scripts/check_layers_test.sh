@@ -9,7 +9,7 @@ trap 'rm -rf "$work"' EXIT
 # A tree that follows every rule, down to the exceptions the rules grant.
 make_clean_tree() {
   local t=$1
-  mkdir -p "$t"/{devcmd,platform/linux,sim/transport,tamflash,quenview/discovery}
+  mkdir -p "$t"/{devcmd,platform/linux,sim/transport,tamflash/{info,memory,shared},quenview/discovery}
   printf '#include "platform/volume.h"\n#include <cstdint>\n' >"$t/devcmd/commands.cpp"
   printf '#include <fcntl.h>\n#include <scsi/sg.h>\n#include "platform/volume.h"\n' >"$t/platform/linux/sg.cpp"
   printf '#include "devcmd/byte_order.h"\n#include "platform/volume.h"\n' >"$t/sim/nand.cpp"
@@ -17,6 +17,10 @@ make_clean_tree() {
   printf '#include "sim/bench.h"\n#include "platform/usb_machine.h"\n' >"$t/sim/transport/machine_provider.cpp"
   printf '#include "tamflash/run.h"\n#include "sim/transport/sim_volume.h"\n' >"$t/tamflash/main.cpp"
   printf '#include "devcmd/device_layout.h"\n' >"$t/tamflash/cmd_info.cpp"
+  printf '#include "tamflash/info/info_commands.h"\n#include "tamflash/memory/memory_commands.h"\n' \
+    >"$t/tamflash/command_registry.h"
+  printf '#include "tamflash/info/info_dumps.h"\n#include "tamflash/shared/block_copy.h"\n' >"$t/tamflash/info/info_dumps.cpp"
+  printf '#include "tamflash/context.h"\n#include "tamflash/media/block_erase.h"\n' >"$t/tamflash/shared/block_copy.cpp"
   printf '#include "quenview/console_list.h"\n#include "sim/transport/machine_provider.h"\n' >"$t/quenview/main.cpp"
   printf '#include "devcmd/viewer_io.h"\n#include "tests/fake.h"\n' >"$t/quenview/discovery/probe.cpp"
 }
@@ -44,6 +48,10 @@ cases=(
   'sim/mapped_region.cpp|#include <unistd.h>|pass'
   'tamflash/cmd_info.cpp|#include <cstdio>|pass'
   'tamflash/cmd_info.cpp|// #include "quenview/x.h" in a comment|pass'
+  'tamflash/info/info_dumps.cpp|#include "tamflash/memory/memory_testable.h"|fail'
+  'tamflash/shared/block_copy.cpp|#include "tamflash/info/info_dumps.h"|fail'
+  'tamflash/info/info_dumps.cpp|#include "tamflash/info/info_readout.h"|pass'
+  'tamflash/cascade.cpp|#include "tamflash/stress/stress_commands.h"|pass'
 )
 
 failures=0

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "tamflash/firmware_image_file.h"
-#include "tamflash/firmware_images.h"
-#include "tamflash/firmware_write.h"
+#include "tamflash/firmware/firmware_image_file.h"
+#include "tamflash/firmware/firmware_images.h"
+#include "tamflash/firmware/firmware_write.h"
 #include "tamflash/records/info_block_layout.h"
 
 namespace {

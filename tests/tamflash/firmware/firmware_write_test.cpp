@@ -7,8 +7,8 @@
 #include <map>
 #include <set>
 
-#include "tamflash/commands.h"
-#include "tamflash/firmware_write.h"
+#include "tamflash/firmware/firmware_commands.h"
+#include "tamflash/firmware/firmware_write.h"
 #include "tamflash/records/info_block_layout.h"
 #include "tests/tamflash/firmware/firmware_harness.h"
 

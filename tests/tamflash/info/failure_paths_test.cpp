@@ -6,10 +6,10 @@
 #include <cstdlib>
 
 #include "devcmd/byte_order.h"
-#include "tamflash/commands.h"
-#include "tamflash/info_dumps.h"
-#include "tamflash/info_markbad.h"
-#include "tamflash/info_readout.h"
+#include "tamflash/info/info_commands.h"
+#include "tamflash/info/info_dumps.h"
+#include "tamflash/info/info_markbad.h"
+#include "tamflash/info/info_readout.h"
 #include "tamflash/records/info_block.h"
 #include "tamflash/records/info_block_layout.h"
 #include "tests/support/failing_requests.h"

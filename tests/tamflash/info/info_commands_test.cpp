@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "devcmd/byte_order.h"
-#include "tamflash/info_dumps.h"
-#include "tamflash/info_markbad.h"
-#include "tamflash/info_readout.h"
+#include "tamflash/info/info_dumps.h"
+#include "tamflash/info/info_markbad.h"
+#include "tamflash/info/info_readout.h"
 #include "tamflash/records/info_block.h"
 #include "tamflash/records/info_block_layout.h"
 #include "tests/tamflash/firmware/firmware_harness.h"

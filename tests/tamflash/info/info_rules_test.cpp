@@ -5,11 +5,11 @@
 #include <sstream>
 
 #include "devcmd/output.h"
-#include "tamflash/info_address.h"
-#include "tamflash/info_dumps.h"
-#include "tamflash/info_markbad.h"
-#include "tamflash/info_printout.h"
-#include "tamflash/info_readout.h"
+#include "tamflash/info/info_dumps.h"
+#include "tamflash/info/info_markbad.h"
+#include "tamflash/info/info_readout.h"
+#include "tamflash/shared/info_address.h"
+#include "tamflash/shared/info_printout.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tamflash/commands.h"
-#include "tamflash/memory_commands.h"
+#include "tamflash/memory/memory_commands.h"
+#include "tamflash/memory/memory_testable.h"
 #include "tests/support/failing_requests.h"
 #include "tests/tamflash/memory/fake_controller.h"
 

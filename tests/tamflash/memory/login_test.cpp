@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tamflash/memory_commands.h"
+#include "tamflash/memory/memory_testable.h"
 #include "tests/tamflash/memory/fake_controller.h"
 
 namespace {

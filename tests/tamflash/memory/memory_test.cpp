@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tamflash/commands.h"
+#include "tamflash/memory/memory_commands.h"
 #include "tests/tamflash/memory/fake_controller.h"
 
 namespace {

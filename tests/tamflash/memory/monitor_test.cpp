@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/interrupt.h"
-#include "tamflash/memory_commands.h"
+#include "tamflash/memory/memory_testable.h"
 #include "tests/support/failing_requests.h"
 #include "tests/tamflash/memory/fake_controller.h"
 

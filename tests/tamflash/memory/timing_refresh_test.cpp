@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tamflash/commands.h"
+#include "tamflash/memory/memory_commands.h"
 #include "tamflash/records/info_block.h"
 #include "tests/support/failing_requests.h"
 #include "tests/tamflash/memory/fake_controller.h"

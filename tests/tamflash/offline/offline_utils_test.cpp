@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include "tamflash/commands.h"
+#include "tamflash/offline/offline_commands.h"
 #include "tests/tamflash/records/test_context.h"
 
 namespace {

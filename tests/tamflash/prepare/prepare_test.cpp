@@ -3,8 +3,8 @@
 
 #include <fstream>
 
-#include "tamflash/commands.h"
-#include "tamflash/prepare_probe.h"
+#include "tamflash/prepare/prepare_commands.h"
+#include "tamflash/prepare/prepare_probe.h"
 #include "tests/tamflash/media/media_harness.h"
 
 namespace {

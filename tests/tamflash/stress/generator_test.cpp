@@ -1,7 +1,7 @@
 // The lagged generator of the card test against its recurrence computed independently.
 #include <gtest/gtest.h>
 
-#include "tamflash/stress_generator.h"
+#include "tamflash/stress/stress_generator.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tamflash/commands.h"
-#include "tamflash/stress_commands.h"
+#include "tamflash/stress/stress_commands.h"
+#include "tamflash/stress/stress_testable.h"
 #include "tests/tamflash/memory/fake_controller.h"
 
 namespace {

@@ -1,0 +1,13 @@
+#pragma once
+// Entries of the information and dump commands, reached from the switch cascade.
+#include "tamflash/context.h"
+
+namespace tamflash {
+
+void RunDump1(Context& ctx);  // "-dump1": info_commands.cpp
+
+// "-rinfo", "-wisp", "-dumpp", "-dumpr", "-markbad": info_commands.cpp. True when the run goes on
+// into the flash preparation ("-wisp" with its information block found), false when it ends.
+bool RunInformationPath(Context& ctx);
+
+}  // namespace tamflash

@@ -1,0 +1,76 @@
+// The block maintenance commands after the flash preparation: range erase, revert scan and
+// block check. They set the routines' arguments from the command line and run them.
+#include "devcmd/commands.h"
+#include "devcmd/device_layout.h"
+#include "tamflash/arguments.h"
+#include "tamflash/media/block_check.h"
+#include "tamflash/media/block_erase.h"
+#include "tamflash/media/isp_loader.h"
+#include "tamflash/prepare/prepare_commands.h"
+#include "tamflash/shared/flash_params_request.h"
+
+namespace tamflash {
+
+namespace {
+
+using devcmd::kXdataPage;
+constexpr std::uint16_t kToEndOfFlash = 0xFFFF;
+constexpr std::uint8_t kHighestCheckMode = 4;
+constexpr std::uint8_t kIspEnabledCheck = 4;
+
+// Writes one byte to an XDATA register, reads it back into WriteBuffer and returns what the
+// controller holds.
+std::uint8_t WriteRegister(Context& ctx, std::uint16_t address, std::uint8_t value) {
+    ctx.WriteBuffer[0] = value;
+    devcmd::WriteXdata(ctx.dev, address, 1, {ctx.WriteBuffer.data, kXdataPage});
+    devcmd::ReadXdata(ctx.dev, address, {ctx.WriteBuffer.data, kXdataPage}, 0, false);
+    return ctx.WriteBuffer[0];
+}
+
+}  // namespace
+
+void RunEraseRange(Context& ctx) {
+    ctx.StartAddr = WordAsHexOr(ctx, kFirstValue, 0);
+    ctx.SectorNumber = WordAsHexOr(ctx, kSecondValue, kToEndOfFlash);
+    ctx.out.Printf("Erase StartAddr=%x,SectorNumber=%x\n", ctx.StartAddr, ctx.SectorNumber);
+    ctx.Chkblk_mode = ctx.SwitchHas("-er3") ? 3 : 1;
+    media::EraseBlockRange(ctx);
+}
+
+void RunRevert(Context& ctx) {
+    ctx.out.Printf(",VoltageCTRL_revert=%x",
+                   WriteRegister(ctx, devcmd::xdata::kVoltage, ctx.revert.VoltageCTRL_revert));
+    ctx.out.Printf(",FlashTiming_revert=%x\n",
+                   WriteRegister(ctx, devcmd::xdata::kFlashTiming, ctx.revert.FlashTiming_revert));
+    ctx.out.Printf("revert,SectorNumber=%x\n", ctx.SectorNumber);
+    if (HasWord(ctx, kFirstValue)) {
+        ctx.StartAddr = WordAsHex(ctx, kFirstValue);
+    }
+    ctx.out.Printf(",StartAddr=%x\n", ctx.StartAddr);
+    media::ScanBlocksWriteVerify(ctx);
+}
+
+void RunCheckBlocks(Context& ctx) {
+    ctx.Chkblk_mode = static_cast<std::uint8_t>(WordAsHexOr(ctx, kFirstValue, 0));
+    ctx.out.Printf("\nChkblk_mode=%x", ctx.Chkblk_mode);
+    if (ctx.Chkblk_mode > kHighestCheckMode) {
+        ctx.out.Printf("\nThe check mode must be 0 to 4 (see the usage text); nothing checked\n");
+        return;
+    }
+    ctx.WriteBuffer[0] = 0;
+    devcmd::WriteXdata(ctx.dev, devcmd::xdata::kCheckState, 1, {ctx.WriteBuffer.data, kXdataPage});
+    if (ctx.Chkblk_mode != kIspEnabledCheck) {
+        devcmd::TurnOffISP(ctx.dev);
+        if (!media::InitISP(ctx)) {
+            devcmd::TurnOnISP(ctx.dev);
+            return;
+        }
+        devcmd::DualDetect(ctx.dev, 0);
+    }
+    if (!RequestFlashParams(ctx, ctx.ReadBuffer.span())) {
+        return;
+    }
+    media::CheckFlashBlocks(ctx);
+}
+
+}  // namespace tamflash
