@@ -12,6 +12,7 @@ inline constexpr std::size_t kXdataPage = 512;
 
 // XDATA addresses.
 namespace xdata {
+inline constexpr std::uint16_t kHighNibbleByte = 0x0003;  // SetXdata3HighNibble's byte
 inline constexpr std::uint16_t kFlashTiming = 0x004C;
 inline constexpr std::uint16_t kCard1BusWidth = 0x0100;  // bits 6-7
 inline constexpr std::uint16_t kCard2BusWidth = 0x0120;  // bits 0-1
