@@ -7,8 +7,9 @@
 
 namespace devcmd {
 
-// ReadXdata returns, and WriteXdata sends, XDATA in pages of this size.
-inline constexpr std::size_t kXdataPage = 512;
+// Controller memory moves in pages of this size: ReadXdata, ReadSpace2 and ReadCodeMemory return
+// one, WriteXdata, WriteFIFO and NOR_Write send one.
+inline constexpr std::uint16_t kXdataPage = 512;
 
 // XDATA addresses.
 namespace xdata {
