@@ -244,7 +244,7 @@ bool WriteCardBlock(Context& ctx) {
     }
     ctx.CardInfoBlock.fill(0);
     // Without the card settings there is nothing to write: the block on the drive stays as it is.
-    if (!records::ParseCardSettingsFile(ctx, kCardSettingsFile)) {
+    if (!records::ParseCardSettingsFile(kCardSettingsFile, ctx.CardInfoBlock, ctx.out)) {
         ctx.out.Write("\nWrt_Card_Info skipped: the card information block was not written.\n");
         return true;
     }
