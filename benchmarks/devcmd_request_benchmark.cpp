@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "devcmd/commands.h"
+#include "devcmd/device_layout.h"
 #include "devcmd/viewer_io.h"
 
 namespace {
@@ -40,7 +41,8 @@ BENCHMARK(BM_BufferedRequest);
 void BM_DirectRequest(benchmark::State& state) {
     Setup s;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(devcmd::ReadXdata(s.d, 0x412F, s.buffer, 0, false));
+        benchmark::DoNotOptimize(
+            devcmd::ReadXdata(s.d, devcmd::xdata::kCodeBlockAddress, s.buffer, 0, false));
     }
     state.SetItemsProcessed(state.iterations());
 }

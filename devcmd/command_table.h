@@ -1,6 +1,7 @@
 #pragma once
 // The command table: for every request of both programs its record kind, CDB length,
-// direction, data length, time-out and sense length. The routines fill the variable CDB bytes.
+// direction, data length, time-out, sense length and what it does with a failure. The routines
+// take all of these from their row and fill only the variable CDB bytes.
 #include <cstdint>
 #include <span>
 
@@ -56,10 +57,25 @@ enum class Cmd {
     ReadPHYSectorsViewer,
 };
 
-inline constexpr std::uint32_t kLengthBySectors = 0xFFFFFFFF;  // n x sectorSize (or n x 512)
-inline constexpr std::uint32_t kLengthByCaller = 0xFFFFFFFE;   // the caller's length
+// Rows whose data length is not a fixed number of bytes.
+inline constexpr std::uint32_t kLengthBySectors = 0xFFFFFFFF;      // n x sectorSize
+inline constexpr std::uint32_t kLengthByCardSectors = 0xFFFFFFFD;  // n x kCardSectorSize
+inline constexpr std::uint32_t kLengthByCaller = 0xFFFFFFFE;       // the caller's length
+
+// The card reader's units move sectors of this size, whatever the flash uses.
+inline constexpr std::uint32_t kCardSectorSize = 512;
 
 enum class RecordChoice { Buffered, Direct, ByLength };
+
+// What a request does with its outcome.
+enum class Outcome {
+    Silent,         // prints nothing; true when it succeeded
+    Report,         // prints a platform error or a non-zero SCSI status
+    ReportAndDump,  // as Report; on success dumps the reply when the caller asks
+    Flag,           // the platform call's success flag; the SCSI status is not examined
+    Byte,           // the first reply byte
+    Boolean,        // the viewer's rows: success or failure, nothing printed
+};
 
 struct CommandRow {
     Cmd cmd;
@@ -68,12 +84,21 @@ struct CommandRow {
     std::uint8_t cdbLength;
     RecordChoice record;
     bool dataIn;
-    std::uint32_t length;  // bytes, or kLengthBySectors / kLengthByCaller
+    std::uint32_t length;  // bytes, or one of the kLengthBy... rules
     std::uint32_t timeout;
     std::uint8_t sense;
+    Outcome outcome;
 };
 
 const CommandRow& Row(Cmd cmd);
+
+constexpr bool HasFixedLength(const CommandRow& row) {
+    return row.length < kLengthByCardSectors;
+}
+
+// The data length of a run of n sectors for a kLengthBySectors or kLengthByCardSectors row.
+std::uint32_t SectorRunLength(const CommandRow& row, std::uint16_t n, std::uint32_t sectorSize);
+
 std::span<const CommandRow> CommandTable();
 
 }  // namespace devcmd

@@ -2,11 +2,12 @@
 
 #include <array>
 
+#include "devcmd/inquiry_reply.h"
+
 namespace devcmd {
 
 namespace {
 
-constexpr std::size_t kTagOffset = 36;
 constexpr std::string_view kFamilyMark = "Rtff";
 
 struct ModelTag {
@@ -25,13 +26,13 @@ constexpr std::array<ModelTag, 4> kModelTags = {{
 
 }  // namespace
 
-std::string_view ModelTagOf(std::span<const std::uint8_t> inquiry) {
-    if (inquiry.size() <= kTagOffset) {
+std::string_view ModelTagOf(std::span<const std::uint8_t> reply) {
+    if (reply.size() <= inquiry::kVersionText) {
         return {};
     }
-    const auto* begin = reinterpret_cast<const char*>(inquiry.data()) + kTagOffset;
+    const auto* begin = reinterpret_cast<const char*>(reply.data()) + inquiry::kVersionText;
     std::size_t n = 0;
-    while (kTagOffset + n < inquiry.size() && begin[n] != '\0') {
+    while (inquiry::kVersionText + n < reply.size() && begin[n] != '\0') {
         ++n;
     }
     return {begin, n};

@@ -26,4 +26,9 @@ struct Device {
     platform::IoResult lastIo{};
 };
 
+// The settings the drive's requests use: its own when set, else those in force.
+inline const DeviceSettings& SettingsOf(const Device& d) {
+    return d.settings != nullptr ? *d.settings : CurrentDeviceSettings();
+}
+
 }  // namespace devcmd

@@ -7,11 +7,13 @@
 
 namespace devcmd {
 
-// ReadXdata returns, and WriteXdata sends, XDATA in pages of this size.
-inline constexpr std::size_t kXdataPage = 512;
+// Controller memory moves in pages of this size: ReadXdata, ReadSpace2 and ReadCodeMemory return
+// one, WriteXdata, WriteFIFO and NOR_Write send one.
+inline constexpr std::uint16_t kXdataPage = 512;
 
 // XDATA addresses.
 namespace xdata {
+inline constexpr std::uint16_t kHighNibbleByte = 0x0003;  // SetXdata3HighNibble's byte
 inline constexpr std::uint16_t kFlashTiming = 0x004C;
 inline constexpr std::uint16_t kCard1BusWidth = 0x0100;  // bits 6-7
 inline constexpr std::uint16_t kCard2BusWidth = 0x0120;  // bits 0-1

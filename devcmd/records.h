@@ -34,7 +34,7 @@ struct BufferedRequest {
     PassThroughHeader header;
     std::uint32_t Filler;
     std::uint8_t SenseArea[32];
-    std::uint8_t Data[512];
+    std::uint8_t Data[platform::pt::kDataAreaSize];
 };
 
 struct DirectRequest {

@@ -1,36 +1,23 @@
 #include "devcmd/viewer_io.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "devcmd/byte_order.h"
 #include "devcmd/command_table.h"
 #include "devcmd/records.h"
+#include "devcmd/request_header.h"
 #include "devcmd/transmit.h"
 
 namespace devcmd {
 
 namespace {
 
-void FillHeader(PassThroughHeader& h, const std::uint8_t* cdb, std::uint8_t cdbLength, std::uint32_t length,
-                std::uint32_t timeout, bool dataIn) {
-    h.Length = kHeaderLength;
-    h.TargetId = kTargetId;
-    h.CdbLength = cdbLength;
-    h.SenseInfoLength = kSenseLength;
-    h.DataIn = dataIn ? 1 : 0;
-    h.DataTransferLength = length;
-    h.TimeOutValue = timeout;
-    h.SenseInfoOffset = kSenseInfoOffset;
-    std::memcpy(h.Cdb, cdb, cdbLength > 16 ? 16 : cdbLength);
-}
-
 bool SendDirect(const std::uint8_t* cdb, std::uint8_t cdbLength, std::uint32_t length, std::uint32_t timeout,
                 std::uint8_t* buffer, bool dataIn, platform::Volume& volume) {
     DirectRequest request{};
-    FillHeader(request.header, cdb, cdbLength, length, timeout, dataIn);
-    if constexpr (sizeof(void*) == 4) {
-        request.header.DataBuffer = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(buffer));
-    }
+    FillHeader(request.header, platform::RecordKind::Direct,
+               {cdb, cdbLength, kSenseLength, dataIn, length, timeout}, buffer);
     const platform::IoResult io =
         Transmit(volume, platform::RecordKind::Direct, reinterpret_cast<std::uint8_t*>(&request), buffer);
     return io.ok && request.header.ScsiStatus == 0;
@@ -40,12 +27,12 @@ bool SendDirect(const std::uint8_t* cdb, std::uint8_t cdbLength, std::uint32_t l
 
 bool IssueCommandIn(const std::uint8_t* cdb, std::uint8_t cdbLength, std::uint32_t length,
                     std::uint32_t timeoutSeconds, std::uint8_t* dest, platform::Volume& volume) {
-    if (length >= 512) {
+    if (length >= sizeof(BufferedRequest::Data)) {
         return SendDirect(cdb, cdbLength, length, timeoutSeconds, dest, true, volume);
     }
     BufferedRequest request{};
-    FillHeader(request.header, cdb, cdbLength, length, timeoutSeconds, true);
-    request.header.DataBuffer = kDataBufferOffset;
+    FillHeader(request.header, platform::RecordKind::Buffered,
+               {cdb, cdbLength, kSenseLength, true, length, timeoutSeconds}, nullptr);
     const platform::IoResult io =
         Transmit(volume, platform::RecordKind::Buffered, reinterpret_cast<std::uint8_t*>(&request), nullptr);
     if (!io.ok || request.header.ScsiStatus != 0) {
@@ -66,8 +53,7 @@ bool IssueCommandOut(const std::uint8_t* cdb, std::uint8_t cdbLength, std::uint3
 namespace viewer {
 
 namespace {
-ViewerRequest FromRow(Cmd cmd, std::uint32_t length) {
-    const CommandRow& row = Row(cmd);
+ViewerRequest FromRow(const CommandRow& row, std::uint32_t length) {
     ViewerRequest r;
     std::memcpy(r.cdb.data(), row.cdb, sizeof row.cdb);
     r.cdbLength = row.cdbLength;
@@ -76,13 +62,27 @@ ViewerRequest FromRow(Cmd cmd, std::uint32_t length) {
     r.out = !row.dataIn;
     return r;
 }
+
+// A row with a fixed length.
+ViewerRequest FromRow(Cmd cmd) {
+    const CommandRow& row = Row(cmd);
+    assert(HasFixedLength(row));
+    return FromRow(row, row.length);
+}
+
+// A row whose length the caller gives.
+ViewerRequest FromRow(Cmd cmd, std::uint32_t length) {
+    const CommandRow& row = Row(cmd);
+    assert(row.length == kLengthByCaller);
+    return FromRow(row, length);
+}
 }  // namespace
 
 ViewerRequest Inquiry() {
-    return FromRow(Cmd::InquiryViewer, 180);
+    return FromRow(Cmd::InquiryViewer);
 }
 ViewerRequest ReadCapacity() {
-    return FromRow(Cmd::ReadCapacityViewer, 8);
+    return FromRow(Cmd::ReadCapacityViewer);
 }
 
 ViewerRequest ReadXdata(std::uint32_t addr, std::uint16_t n) {
@@ -94,7 +94,7 @@ ViewerRequest ReadXdata(std::uint32_t addr, std::uint16_t n) {
 }
 
 ViewerRequest WriteXdata(std::uint16_t addr, std::uint8_t v, std::uint16_t n) {
-    ViewerRequest r = FromRow(Cmd::WriteXdataViewer, 512);
+    ViewerRequest r = FromRow(Cmd::WriteXdataViewer);
     PutBe16(&r.cdb[3], addr);
     r.cdb[5] = v;
     PutBe16(&r.cdb[7], n);
@@ -102,22 +102,22 @@ ViewerRequest WriteXdata(std::uint16_t addr, std::uint8_t v, std::uint16_t n) {
 }
 
 ViewerRequest StatusFD02() {
-    return FromRow(Cmd::ViewerStatusFD02, 1);
+    return FromRow(Cmd::ViewerStatusFD02);
 }
 ViewerRequest TurnOnISP2() {
-    return FromRow(Cmd::TurnOnISP2Viewer, 0);
+    return FromRow(Cmd::TurnOnISP2Viewer);
 }
 ViewerRequest GetChipID() {
-    return FromRow(Cmd::GetChipIDViewer, 5);
+    return FromRow(Cmd::GetChipIDViewer);
 }
 ViewerRequest PrepareCodeLoad() {
-    return FromRow(Cmd::PrepareCodeLoad, 0);
+    return FromRow(Cmd::PrepareCodeLoad);
 }
 ViewerRequest GetPhyInquiry() {
-    return FromRow(Cmd::GetPhyInquiryViewer, 34);
+    return FromRow(Cmd::GetPhyInquiryViewer);
 }
 ViewerRequest StatusF3() {
-    return FromRow(Cmd::ViewerStatusF3, 1);
+    return FromRow(Cmd::ViewerStatusF3);
 }
 
 ViewerRequest ReadPHYSectors(std::uint32_t addr, std::uint32_t length, std::uint16_t sectorSize) {

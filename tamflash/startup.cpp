@@ -7,6 +7,7 @@
 #include "devcmd/device_layout.h"
 #include "devcmd/device_settings.h"
 #include "devcmd/diagnostics.h"
+#include "devcmd/inquiry_reply.h"
 #include "platform/host_volume.h"
 #include "tamflash/write_guard.h"
 
@@ -35,8 +36,8 @@ struct Field {
 };
 constexpr Field kVendor{8, 8};
 constexpr Field kProduct{16, 16};
-constexpr Field kVersion0{36, 4};
-constexpr Field kVersion1Parts[] = {{40, 4}, {44, 4}, {48, 4}};
+// Version0 is the first group of the version text, Version1 the other three.
+constexpr std::size_t kVersion1 = devcmd::inquiry::kVersionText + devcmd::inquiry::kVersionGroup;
 
 constexpr int kReadinessAttempts = 10;
 
@@ -136,14 +137,9 @@ void IdentifyAgain(Context& ctx) {
     ctx.out.Write("\nProduct Name = ");
     PrintBytes(ctx, reply, kProduct);
     ctx.out.Write("\nVersion0 = ");
-    PrintBytes(ctx, reply, kVersion0);
+    devcmd::inquiry::WriteVersionText(ctx.out, reply, devcmd::inquiry::kVersionText, kVersion1, " ");
     ctx.out.Write("\nVersion1 = ");
-    for (std::size_t i = 0; i < std::size(kVersion1Parts); ++i) {
-        if (i > 0) {
-            ctx.out.Write(" ");
-        }
-        PrintBytes(ctx, reply, kVersion1Parts[i]);
-    }
+    devcmd::inquiry::WriteVersionText(ctx.out, reply, kVersion1, devcmd::inquiry::kVersionTextEnd, " ");
     // Same rule as at start-up: a reply that names no generation leaves the value as it is.
     if (const Generation* g = FindGeneration(reply)) {
         ctx.dev.bFW_Version = g->version;

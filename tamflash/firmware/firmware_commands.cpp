@@ -5,6 +5,7 @@
 
 #include "devcmd/byte_order.h"
 #include "devcmd/commands.h"
+#include "devcmd/inquiry_reply.h"
 #include "tamflash/arguments.h"
 #include "tamflash/firmware/firmware_commands.h"
 #include "tamflash/firmware/firmware_image_file.h"
@@ -243,7 +244,7 @@ bool WriteCardBlock(Context& ctx) {
     }
     ctx.CardInfoBlock.fill(0);
     // Without the card settings there is nothing to write: the block on the drive stays as it is.
-    if (!records::ParseCardSettingsFile(ctx, kCardSettingsFile)) {
+    if (!records::ParseCardSettingsFile(kCardSettingsFile, ctx.CardInfoBlock, ctx.out)) {
         ctx.out.Write("\nWrt_Card_Info skipped: the card information block was not written.\n");
         return true;
     }
@@ -275,14 +276,9 @@ void PrintVersion(Context& ctx) {
         ctx.out.Write("\nInquiry failed: the version is not shown.\n");
         return;
     }
-    const std::uint8_t* reply = ctx.dev.buffered.Data;
     ctx.out.Write("Version1 = ");
-    for (std::size_t i = 36; i < 52; ++i) {
-        if (i == 40 || i == 44 || i == 48) {
-            ctx.out.Write(" ");
-        }
-        ctx.out.Printf("%c", reply[i]);
-    }
+    devcmd::inquiry::WriteVersionText(ctx.out, ctx.dev.buffered.Data, devcmd::inquiry::kVersionText,
+                                      devcmd::inquiry::kVersionTextEnd, " ");
 }
 
 // InitISP1 before the restart; false (with a message) when the restart code was not loaded.

@@ -48,7 +48,7 @@ InfoRoute RouteOf(const Context& ctx) {
 // The code block address as the controller keeps it (compact form); nothing (after a message)
 // when the drive did not answer.
 std::optional<std::uint32_t> ReadStoredCodeAddress(Context& ctx) {
-    std::fill_n(ctx.ReadBuffer.data, std::min(ctx.ReadBuffer.size, kXdataPage), std::uint8_t{0});
+    std::fill_n(ctx.ReadBuffer.data, std::min<std::size_t>(ctx.ReadBuffer.size, kXdataPage), std::uint8_t{0});
     if (!devcmd::ReadXdata(ctx.dev, devcmd::xdata::kCodeBlockAddress, ctx.ReadBuffer.span(), 0, false)) {
         ctx.out.Write(
             "\nThe code block address (XDATA 412F) could not be read: nothing was done. Check the drive and "

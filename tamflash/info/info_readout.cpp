@@ -5,6 +5,7 @@
 #include "devcmd/byte_order.h"
 #include "devcmd/commands.h"
 #include "devcmd/diagnostics.h"
+#include "devcmd/inquiry_reply.h"
 #include "tamflash/media/isp_loader.h"
 #include "tamflash/prompt.h"
 #include "tamflash/records/flash_params.h"
@@ -31,8 +32,6 @@ constexpr std::size_t kStampSectorOffset = 1024;
 constexpr std::size_t kLastPieceEntry = records::info::CodeBank + 2 * 11;
 constexpr std::size_t kPieceSize = 0x1000;
 constexpr std::size_t kStampInPiece = kPieceSize - kBuildStampSize;
-constexpr std::size_t kVersionFirst = 36;
-constexpr std::size_t kVersionEnd = 52;
 
 // Reads the sector that holds the build stamp behind the block; where the stamp lies in
 // ReadBuffer, or nothing when it could not be read.
@@ -60,9 +59,8 @@ void PrintVersionTexts(Context& ctx) {
     if (!devcmd::Inquiry(ctx.dev)) {
         return;  // no reply: nothing to show
     }
-    for (std::size_t i = kVersionFirst; i < kVersionEnd; ++i) {
-        ctx.out.Printf("%c", ctx.dev.buffered.Data[i]);
-    }
+    devcmd::inquiry::WriteVersionText(ctx.out, ctx.dev.buffered.Data, devcmd::inquiry::kVersionText,
+                                      devcmd::inquiry::kVersionTextEnd, "");
 }
 
 // True when every erase was answered; the first unanswered one ends the erase, since the drive

@@ -18,7 +18,7 @@ namespace tamflash {
 
 namespace {
 
-constexpr std::size_t kPage = 512;
+using devcmd::kXdataPage;
 
 constexpr const char* kCodeImageName = "R715_A0A.BIN";
 constexpr std::size_t kCodeMemorySize = 0x4000;
@@ -39,7 +39,7 @@ constexpr std::size_t kLastLbaOffset = 0;
 constexpr std::size_t kBlockLengthOffset = 6;
 
 void FillPattern(std::uint8_t* data, const RamPattern& pattern) {
-    for (std::size_t i = 0; i < kPage; ++i) {
+    for (std::size_t i = 0; i < kXdataPage; ++i) {
         data[i] = pattern.number == kCountingPattern ? static_cast<std::uint8_t>(i) : pattern.fill;
     }
 }
@@ -52,16 +52,16 @@ void TestRamPattern(Context& ctx, const RamPattern& pattern, unsigned pages) {
     ctx.out.Printf("\n pattern=%x", written[0]);
     unsigned mismatches = 0;
     std::uint32_t address = ctx.StartAddr;
-    for (unsigned page = 0; page < pages; ++page, address += kPage) {
-        if (address + kPage > kXdataBankEnd) {
+    for (unsigned page = 0; page < pages; ++page, address += kXdataPage) {
+        if (address + kXdataPage > kXdataBankEnd) {
             // The requests carry 16-bit addresses: a page past the bank would land at its start.
             ctx.out.Printf("\nXDATA ends at FFFF: pages from %x on are not tested", address);
             return;
         }
         const auto at = static_cast<std::uint16_t>(address);
-        devcmd::WriteXdata(ctx.dev, at, kPage, ctx.WriteBuffer.span().first(kPage));
-        devcmd::ReadXdata(ctx.dev, at, ctx.ReadBuffer.span().first(kPage), 0, false);
-        for (std::size_t i = 0; i < kPage; ++i) {
+        devcmd::WriteXdata(ctx.dev, at, kXdataPage, ctx.WriteBuffer.span().first(kXdataPage));
+        devcmd::ReadXdata(ctx.dev, at, ctx.ReadBuffer.span().first(kXdataPage), 0, false);
+        for (std::size_t i = 0; i < kXdataPage; ++i) {
             if (written[i] == read[i]) {
                 continue;
             }
@@ -105,9 +105,9 @@ void RunCodeMemoryCompare(Context& ctx) {
         ctx.out.Printf("The file %s holds only %zx bytes; only those are compared\n", kCodeImageName,
                        imageBytes);
     }
-    for (std::size_t address = 0; address < kCodeMemorySize; address += kPage) {
+    for (std::size_t address = 0; address < kCodeMemorySize; address += kXdataPage) {
         devcmd::ReadCodeMemory(ctx.dev, static_cast<std::uint16_t>(address),
-                               ctx.ReadBuffer.span().subspan(address, kPage), false);
+                               ctx.ReadBuffer.span().subspan(address, kXdataPage), false);
     }
     devcmd::HexDump(ctx.out, ctx.ReadBuffer.data, kCodeMemorySize);
     for (std::size_t i = 0; i < imageBytes; ++i) {
@@ -125,7 +125,7 @@ void RunXdataDump(Context& ctx) {
     ctx.StartAddr = WordAsHex(ctx, kFirstValue);
     ctx.SectorNumber = WordAsHex(ctx, kSecondValue);
     ctx.out.Printf("StartAddr=%x\n", ctx.StartAddr);
-    EnsureBuffer(ctx, ctx.ReadBuffer, kPage);
+    EnsureBuffer(ctx, ctx.ReadBuffer, kXdataPage);
     if (devcmd::ReadXdata(ctx.dev, ctx.StartAddr, ctx.ReadBuffer.span(), 0, false)) {
         // A count past the 512 bytes read shows what else the buffer holds, never beyond it.
         devcmd::HexDump(ctx.out, ctx.ReadBuffer.data,
@@ -144,19 +144,19 @@ void RunWriteFifo(Context& ctx) {
         return;
     }
     ctx.out.Printf("The file %s was opened\n", name.c_str());
-    EnsureBuffer(ctx, ctx.WriteBuffer, kPage);
-    EnsureBuffer(ctx, ctx.ReadBuffer, kPage);
+    EnsureBuffer(ctx, ctx.WriteBuffer, kXdataPage);
+    EnsureBuffer(ctx, ctx.ReadBuffer, kXdataPage);
     // A file shorter than 512 bytes is sent with zeros after it, not with older buffer contents.
-    std::memset(ctx.WriteBuffer.data, 0, kPage);
-    ReadUpTo(file, ctx.WriteBuffer.data, kPage);
+    std::memset(ctx.WriteBuffer.data, 0, kXdataPage);
+    ReadUpTo(file, ctx.WriteBuffer.data, kXdataPage);
     file.close();
     ctx.StartAddr = WordAsHex(ctx, kSecondValue);
     ctx.out.Printf("StartAddr=%x\n", ctx.StartAddr);
     devcmd::Inquiry(ctx.dev);
     ctx.out.Write("WriteFIFO\n");
     const auto at = static_cast<std::uint16_t>(ctx.StartAddr);
-    devcmd::WriteFIFO(ctx.dev, at, kPage, ctx.WriteBuffer.span().first(kPage));
-    devcmd::ReadXdata(ctx.dev, at, ctx.ReadBuffer.span(), kPage, true);
+    devcmd::WriteFIFO(ctx.dev, at, kXdataPage, ctx.WriteBuffer.span().first(kXdataPage));
+    devcmd::ReadXdata(ctx.dev, at, ctx.ReadBuffer.span(), kXdataPage, true);
 }
 
 void RunCheckRam(Context& ctx) {
@@ -167,8 +167,8 @@ void RunCheckRam(Context& ctx) {
     ctx.StartAddr = WordAsHex(ctx, kFirstValue);
     ctx.SectorNumber = WordAsHex(ctx, kSecondValue);
     const unsigned pages = ctx.SectorNumber & 0xFFu;  // only the low 8 bits count
-    EnsureBuffer(ctx, ctx.WriteBuffer, kPage);
-    EnsureBuffer(ctx, ctx.ReadBuffer, kPage);
+    EnsureBuffer(ctx, ctx.WriteBuffer, kXdataPage);
+    EnsureBuffer(ctx, ctx.ReadBuffer, kXdataPage);
     for (const RamPattern& pattern : kRamPatterns) {
         TestRamPattern(ctx, pattern, pages);
     }
@@ -179,7 +179,7 @@ void RunWriteProtectSwitch(Context& ctx) {
     if (!RequireWords(ctx, kFirstValue, "value")) {
         return;
     }
-    EnsureBuffer(ctx, ctx.ReadBuffer, kPage);
+    EnsureBuffer(ctx, ctx.ReadBuffer, kXdataPage);
     ctx.ReadBuffer[0] = static_cast<std::uint8_t>(WordAsHex(ctx, kFirstValue));
     ctx.out.Printf("\nswwp=%x,%x,%x,%x", ctx.ReadBuffer[0], ctx.ReadBuffer[1], ctx.ReadBuffer[2],
                    ctx.ReadBuffer[3]);

@@ -16,7 +16,7 @@ namespace tamflash {
 namespace {
 
 constexpr std::size_t kLoginBufferSize = 0x10000;
-constexpr std::size_t kBlock = records::kLoginBlockSize;
+using devcmd::kXdataPage;
 constexpr std::size_t kModeByte1 = 7;  // Login takes its CDB bytes 7 and 8 from these
 constexpr std::size_t kModeByte2 = 8;
 constexpr std::uint8_t kLogout = 0;
@@ -53,7 +53,7 @@ void ReportIncomplete(Context& ctx, const char* step) {
 
 void LogInOrOut(Context& ctx, std::uint8_t mode) {
     const bool answered = SendLogin(ctx, mode);
-    std::fill_n(ctx.ReadBuffer.data, kBlock, 0);
+    std::fill_n(ctx.ReadBuffer.data, kXdataPage, 0);
     if (!answered) {
         ReportIncomplete(ctx, "Login");
         return;
@@ -63,13 +63,14 @@ void LogInOrOut(Context& ctx, std::uint8_t mode) {
 
 void ExchangeCodes(Context& ctx, const RandomFill& random) {
     // The challenge: random bytes closed by the check byte the controller verifies.
-    const auto challenge = ctx.WriteBuffer.span().first(kBlock);
-    random(challenge.first(kBlock - 1));
-    challenge[kBlock - 1] = records::LoginCheckByte(ctx, challenge.first<kBlock - 1>());
+    const auto challenge = ctx.WriteBuffer.span().first(kXdataPage);
+    random(challenge.first(kXdataPage - 1));
+    challenge[kXdataPage - 1] = records::LoginCheckByte(challenge.first<kXdataPage - 1>(),
+                                                        devcmd::SettingsOf(ctx.dev).loginCheckAddend);
     ctx.out.Printf("\nSPTI CCode index=%x\n", challenge[0]);
-    devcmd::HexDump(ctx.out, challenge.data(), kBlock);
+    devcmd::HexDump(ctx.out, challenge.data(), kXdataPage);
 
-    if (!devcmd::WriteFIFO(ctx.dev, xdata::kLoginChallenge, kBlock, challenge)) {
+    if (!devcmd::WriteFIFO(ctx.dev, xdata::kLoginChallenge, kXdataPage, challenge)) {
         ReportIncomplete(ctx, "the challenge write");
         return;
     }
@@ -78,12 +79,14 @@ void ExchangeCodes(Context& ctx, const RandomFill& random) {
         return;
     }
 
-    records::ComputeLoginResponse(ctx);
+    records::ComputeLoginResponse(ctx.out, ctx.ReadBuffer.span(), ctx.WriteBuffer.span(),
+                                  devcmd::SettingsOf(ctx.dev));
     ctx.out.Write("\nSPTI AP DeCCode=\n");
     devcmd::HexDump(ctx.out, ctx.ReadBuffer.data, kResponseShown);
 
-    random(ctx.ReadBuffer.span().subspan(kResponseShown, kBlock - kResponseShown));
-    if (!devcmd::WriteFIFO(ctx.dev, xdata::kLoginResponse, kBlock, ctx.ReadBuffer.span().first(kBlock))) {
+    random(ctx.ReadBuffer.span().subspan(kResponseShown, kXdataPage - kResponseShown));
+    if (!devcmd::WriteFIFO(ctx.dev, xdata::kLoginResponse, kXdataPage,
+                           ctx.ReadBuffer.span().first(kXdataPage))) {
         ReportIncomplete(ctx, "the answer write");
         return;
     }

@@ -11,7 +11,7 @@ namespace tamflash {
 
 namespace {
 
-constexpr std::size_t kPage = 512;
+using devcmd::kXdataPage;
 constexpr std::size_t kPortStatusBytes = 34;
 constexpr std::uint16_t kCounterNearWrap = 0xEFF0;  // above it a reading keeps its own line
 constexpr std::uint32_t kTickSliceMs = 1;           // how finely the pass wait looks at the clock
@@ -40,7 +40,7 @@ bool WaitSince(Context& ctx, platform::StopRequest& stop, std::uint32_t start, s
 void RunCounterMonitor(Context& ctx, platform::StopRequest& stop) {
     const std::uint16_t address =
         ctx.dev.bFW_Version == 1 ? xdata::kBackupIspCounterGen1 : xdata::kBackupIspCounter;
-    EnsureBuffer(ctx, ctx.ReadBuffer, kPage);
+    EnsureBuffer(ctx, ctx.ReadBuffer, kXdataPage);
     for (;;) {
         const std::uint32_t passStart = ctx.clock.TickMs();
         if (!WaitSince(ctx, stop, passStart, kCounterPassMs)) {
@@ -61,7 +61,7 @@ void RunAutoRunAndPortStatus(Context& ctx, platform::StopRequest& stop) {
     if (!RequireWords(ctx, kFirstValue, "1 flag (set bHide_AutoRun) or 0 (poll the port status)")) {
         return;
     }
-    EnsureBuffer(ctx, ctx.ReadBuffer, kPage);
+    EnsureBuffer(ctx, ctx.ReadBuffer, kXdataPage);
     if (ctx.words[kFirstValue].find('1') != std::string::npos) {
         if (!RequireWords(ctx, kSecondValue, "1 flag")) {
             return;

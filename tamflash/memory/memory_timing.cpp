@@ -21,7 +21,6 @@ namespace {
 
 namespace info = records::info;
 
-constexpr std::size_t kPage = 512;
 constexpr std::uint16_t kHighestProgrammedAddress = 0x8000;  // above: the drive is not programmed
 constexpr std::size_t kSectorDumpBytes = 1024;
 constexpr std::uint8_t kRefreshedTiming = 0x55;

@@ -15,7 +15,7 @@ namespace xdata = devcmd::xdata;
 namespace {
 
 constexpr std::size_t kNorBufferSize = 0x10000;
-constexpr std::uint32_t kPage = 512;
+using devcmd::kXdataPage;
 
 constexpr const char* kServiceProgram = "W_NOR.bin";
 constexpr std::size_t kServiceProgramBytes = 0x1000;
@@ -39,7 +39,7 @@ constexpr int kMode1Erase = 1;
 constexpr int kMode2Read = 2;
 
 std::span<std::uint8_t> Page(Buffer& buffer, std::size_t offset) {
-    return buffer.span().subspan(offset, kPage);
+    return buffer.span().subspan(offset, kXdataPage);
 }
 
 // Loads the service program into code RAM and reports every byte that did not read back.
@@ -58,11 +58,11 @@ bool LoadServiceProgram(Context& ctx) {
         return false;
     }
     bool sent = true;
-    for (std::size_t offset = 0; offset < kServiceProgramBytes && sent; offset += kPage) {
+    for (std::size_t offset = 0; offset < kServiceProgramBytes && sent; offset += kXdataPage) {
         sent = devcmd::WriteXdata(ctx.dev, static_cast<std::uint16_t>(devcmd::xdata::kCodeRam + offset),
-                                  kPage, Page(ctx.WriteBuffer, offset));
+                                  kXdataPage, Page(ctx.WriteBuffer, offset));
     }
-    for (std::size_t offset = 0; offset < kServiceProgramBytes && sent; offset += kPage) {
+    for (std::size_t offset = 0; offset < kServiceProgramBytes && sent; offset += kXdataPage) {
         sent = devcmd::ReadXdata(ctx.dev, static_cast<std::uint32_t>(devcmd::xdata::kCodeRam + offset),
                                  Page(ctx.ReadBuffer, offset), 0, false);
     }
@@ -110,23 +110,23 @@ bool ReadNorPage(Context& ctx, std::uint32_t address) {
 // page is written behind the last page checked, for the bench to look at.
 EraseCheck CheckErase(Context& ctx) {
     unsigned errors = 0;
-    for (std::uint32_t offset = 0; offset < kEraseCheckEnd; offset += kPage) {
+    for (std::uint32_t offset = 0; offset < kEraseCheckEnd; offset += kXdataPage) {
         if (!ReadNorPage(ctx, offset)) {
             ctx.out.Write(": the erase is not checked and nothing was programmed\n");
             return EraseCheck::Unread;
         }
-        for (std::size_t i = 0; i < kPage; ++i) {
+        for (std::size_t i = 0; i < kXdataPage; ++i) {
             if (ctx.ReadBuffer[i] != 0xFF) {
                 ctx.out.Printf("A%x=R %x,NOR_Erase Error\n", static_cast<unsigned>(offset + i),
                                ctx.ReadBuffer[i]);
                 ++errors;
             }
         }
-        ctx.out.Printf("\rNOR_Erase %x", offset + kPage);
+        ctx.out.Printf("\rNOR_Erase %x", offset + kXdataPage);
         if (errors > kDifferencesAllowed) {
-            const auto testPage = static_cast<std::uint16_t>(offset + kPage);
+            const auto testPage = static_cast<std::uint16_t>(offset + kXdataPage);
             ctx.out.Printf("\nNOR_Write %x", testPage);
-            for (std::size_t i = 0; i < kPage; ++i) {
+            for (std::size_t i = 0; i < kXdataPage; ++i) {
                 ctx.WriteBuffer[i] = static_cast<std::uint8_t>(i + 4);
             }
             ctx.WriteBuffer[0] = 0x55;
@@ -149,9 +149,9 @@ struct ImageWrite {
 // between erases, since a second write only clears bits and would mix the two.
 ImageWrite WriteImage(Context& ctx, std::ifstream& file) {
     ImageWrite result;
-    for (std::uint32_t& address = result.end; address < kSignaturePage; address += kPage) {
-        const std::size_t got = ReadUpTo(file, ctx.WriteBuffer.data + address, kPage);
-        if (got < kPage) {
+    for (std::uint32_t& address = result.end; address < kSignaturePage; address += kXdataPage) {
+        const std::size_t got = ReadUpTo(file, ctx.WriteBuffer.data + address, kXdataPage);
+        if (got < kXdataPage) {
             if (got > 0) {
                 ctx.out.Printf("\n%s: the last %zx bytes do not fill a page and are not written", kImage,
                                got);
@@ -166,8 +166,8 @@ ImageWrite WriteImage(Context& ctx, std::ifstream& file) {
         }
         ctx.out.Printf("\rNOR_Write address=%4x,i=%2x", address, 1u);
     }
-    const std::size_t last = ReadUpTo(file, ctx.WriteBuffer.data + kSignaturePage, kPage);
-    if (last == kPage) {
+    const std::size_t last = ReadUpTo(file, ctx.WriteBuffer.data + kSignaturePage, kXdataPage);
+    if (last == kXdataPage) {
         ctx.out.Printf("\n%s: the page at %x gives way to the boot signature", kImage, kSignaturePage);
     } else if (last > 0) {
         ctx.out.Printf("\n%s: the last %zx bytes do not fill a page and are not written", kImage, last);
@@ -181,13 +181,13 @@ ImageWrite WriteImage(Context& ctx, std::ifstream& file) {
 // Reads back every written page; false when any byte differs (at once from the eighteenth).
 bool VerifyImage(Context& ctx, std::uint32_t end) {
     unsigned differences = 0;
-    for (std::uint32_t address = 0; address < end; address += kPage) {
+    for (std::uint32_t address = 0; address < end; address += kXdataPage) {
         if (!ReadNorPage(ctx, address)) {
             ctx.out.Write(
                 ": the image is not verified and the boot signature is not written; run -nor again\n");
             return false;
         }
-        for (std::size_t k = 0; k < kPage; ++k) {
+        for (std::size_t k = 0; k < kXdataPage; ++k) {
             const std::uint8_t written = ctx.WriteBuffer[address + k];
             const std::uint8_t read = ctx.ReadBuffer[k];
             if (written == read) {
@@ -211,9 +211,9 @@ bool VerifyImage(Context& ctx, std::uint32_t end) {
 // Writes the boot signature page and reads it back: the controller boots from the NOR only when
 // the whole signature is there.
 bool WriteBootSignature(Context& ctx) {
-    std::memset(ctx.WriteBuffer.data, 0, kPage);
+    std::memset(ctx.WriteBuffer.data, 0, kXdataPage);
     std::copy(kBootSignature.begin(), kBootSignature.end(),
-              ctx.WriteBuffer.data + kPage - kBootSignature.size());
+              ctx.WriteBuffer.data + kXdataPage - kBootSignature.size());
     if (!devcmd::NOR_Write(ctx.dev, kSignaturePage, Page(ctx.WriteBuffer, 0))) {
         ctx.out.Printf(
             "\nThe boot signature page (%x) was not written: the drive will not boot from the "
@@ -226,7 +226,7 @@ bool WriteBootSignature(Context& ctx) {
         return false;
     }
     unsigned differences = 0;
-    for (std::size_t k = 0; k < kPage; ++k) {
+    for (std::size_t k = 0; k < kXdataPage; ++k) {
         if (ctx.ReadBuffer[k] != ctx.WriteBuffer[k]) {
             ctx.out.Printf("Addr(%4x) W=%2x,R=%2x,Error\n", static_cast<unsigned>(kSignaturePage + k),
                            ctx.WriteBuffer[k], ctx.ReadBuffer[k]);
@@ -292,7 +292,7 @@ bool ProgramNorFlash(Context& ctx, int mode) {
     }
     ctx.out.Printf(",mode=%x\n", static_cast<unsigned>(mode));
     if (mode == kMode2Read) {
-        return devcmd::ReadXdata(ctx.dev, kNorWindow, ctx.ReadBuffer.span(), kPage, true);
+        return devcmd::ReadXdata(ctx.dev, kNorWindow, ctx.ReadBuffer.span(), kXdataPage, true);
     }
     if (!devcmd::NOR_Erase(ctx.dev)) {
         ctx.out.Write("\nNOR_Erase failed: the NOR is not erased and nothing was programmed\n");

@@ -78,17 +78,14 @@ void ParseCardSettings(std::istream& in, std::span<std::uint8_t, card::kRecordSi
     ParseSettingsStream(in, kCardKeys, dest);
 }
 
-void ParseCardSettings(Context& ctx, std::istream& in) {
-    ParseCardSettings(in, ctx.CardInfoBlock, &ctx.out);
-}
-
-bool ParseCardSettingsFile(Context& ctx, const std::filesystem::path& path) {
+bool ParseCardSettingsFile(const std::filesystem::path& path,
+                           std::span<std::uint8_t, card::kRecordSize> record, devcmd::OutputSink& out) {
     std::ifstream in(path);
     if (!in.is_open()) {
-        ctx.out.Printf("The file '%s' was not opened\n", path.string().c_str());
+        out.Printf("The file '%s' was not opened\n", path.string().c_str());
         return false;
     }
-    ParseCardSettings(ctx, in);
+    ParseCardSettings(in, record, &out);
     return true;
 }
 

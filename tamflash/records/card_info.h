@@ -28,10 +28,10 @@ std::span<const SettingKey> CardSettingKeys();
 // values that do not fit.
 void ParseCardSettings(std::istream& in, std::span<std::uint8_t, card::kRecordSize> record,
                        devcmd::OutputSink* out);
-void ParseCardSettings(Context& ctx, std::istream& in);  // into ctx.CardInfoBlock
 // Opens `path` and parses it; "The file '<path>' was not opened" and false when it cannot be
 // opened (the record is not touched then).
-bool ParseCardSettingsFile(Context& ctx, const std::filesystem::path& path);
+bool ParseCardSettingsFile(const std::filesystem::path& path,
+                           std::span<std::uint8_t, card::kRecordSize> record, devcmd::OutputSink& out);
 
 // Computes and stores both checksums in the record.
 void StoreCardChecksums(std::uint8_t* record);

@@ -2,17 +2,7 @@
 
 #include <algorithm>
 
-#include "tamflash/context.h"
-
 namespace tamflash::records {
-
-namespace {
-
-const devcmd::DeviceSettings& SettingsInForce(const Context& ctx) {
-    return ctx.dev.settings != nullptr ? *ctx.dev.settings : devcmd::CurrentDeviceSettings();
-}
-
-}  // namespace
 
 LoginResponse ComputeLoginResponse(std::span<const std::uint8_t, devcmd::kLoginChallengeBytes> challenge,
                                    std::uint8_t codeIndex, const devcmd::DeviceSettings& settings) {
@@ -38,32 +28,29 @@ LoginResponse ComputeLoginResponse(std::span<const std::uint8_t, devcmd::kLoginC
     return response;
 }
 
-void ComputeLoginResponse(Context& ctx) {
-    if (ctx.ReadBuffer.data == nullptr || ctx.ReadBuffer.size < kLoginResponseArea ||
-        ctx.WriteBuffer.data == nullptr ||
-        ctx.WriteBuffer.size < static_cast<std::size_t>(devcmd::kLoginChallengeBytes)) {
-        ctx.out.Write("\nLogin response not computed: transfer buffers too small\n");
+void ComputeLoginResponse(devcmd::OutputSink& out, std::span<std::uint8_t> readBuffer,
+                          std::span<const std::uint8_t> writeBuffer, const devcmd::DeviceSettings& settings) {
+    if (readBuffer.data() == nullptr || readBuffer.size() < kLoginResponseArea ||
+        writeBuffer.data() == nullptr ||
+        writeBuffer.size() < static_cast<std::size_t>(devcmd::kLoginChallengeBytes)) {
+        out.Write("\nLogin response not computed: transfer buffers too small\n");
         return;
     }
-    const std::uint8_t codeIndex = ctx.ReadBuffer[kLoginCodeIndexOffset];
-    ctx.out.Printf("\nM51_CCode=%x", codeIndex);
-    std::fill_n(ctx.ReadBuffer.data, kLoginResponseArea, 0);
-    const std::span<const std::uint8_t, devcmd::kLoginChallengeBytes> challenge(ctx.WriteBuffer.data,
-                                                                                devcmd::kLoginChallengeBytes);
-    const LoginResponse response = ComputeLoginResponse(challenge, codeIndex, SettingsInForce(ctx));
-    std::copy(response.begin(), response.end(), ctx.ReadBuffer.data);
+    const std::uint8_t codeIndex = readBuffer[kLoginCodeIndexOffset];
+    out.Printf("\nM51_CCode=%x", codeIndex);
+    std::fill_n(readBuffer.data(), kLoginResponseArea, 0);
+    const auto challenge = writeBuffer.first<devcmd::kLoginChallengeBytes>();
+    const LoginResponse response = ComputeLoginResponse(challenge, codeIndex, settings);
+    std::copy(response.begin(), response.end(), readBuffer.data());
 }
 
-std::uint8_t LoginCheckByte(std::span<const std::uint8_t, kLoginBlockSize - 1> bytes, std::uint8_t addend) {
+std::uint8_t LoginCheckByte(std::span<const std::uint8_t, devcmd::kXdataPage - 1> bytes,
+                            std::uint8_t addend) {
     unsigned sum = addend;
     for (const std::uint8_t b : bytes) {
         sum += b;
     }
     return static_cast<std::uint8_t>(sum);
-}
-
-std::uint8_t LoginCheckByte(const Context& ctx, std::span<const std::uint8_t, kLoginBlockSize - 1> bytes) {
-    return LoginCheckByte(bytes, SettingsInForce(ctx).loginCheckAddend);
 }
 
 }  // namespace tamflash::records

@@ -5,17 +5,14 @@
 #include <cstdint>
 #include <span>
 
+#include "devcmd/device_layout.h"
 #include "devcmd/device_settings.h"
-
-namespace tamflash {
-struct Context;
-}
+#include "devcmd/output.h"
 
 namespace tamflash::records {
 
 inline constexpr std::size_t kLoginCodeIndexOffset = 32;  // in the data read back from XDATA
 inline constexpr std::size_t kLoginResponseArea = 256;    // bytes of ReadBuffer cleared
-inline constexpr std::size_t kLoginBlockSize = 512;       // the challenge block written to XDATA
 
 using LoginResponse = std::array<std::uint8_t, devcmd::kLoginResponseBytes>;
 
@@ -25,15 +22,14 @@ using LoginResponse = std::array<std::uint8_t, devcmd::kLoginResponseBytes>;
 LoginResponse ComputeLoginResponse(std::span<const std::uint8_t, devcmd::kLoginChallengeBytes> challenge,
                                    std::uint8_t codeIndex, const devcmd::DeviceSettings& settings);
 
-// Takes the code index from ReadBuffer byte 32 (printing "\nM51_CCode=%x"), the challenge from
-// the first 21 bytes of WriteBuffer, and leaves the response in ReadBuffer bytes 0-21 with
-// bytes 22-255 zero. The shared constants are the device settings in force; they are never shown.
-void ComputeLoginResponse(Context& ctx);
+// Takes the code index from `readBuffer` byte 32 (printing "\nM51_CCode=%x"), the challenge from
+// the first 21 bytes of `writeBuffer`, and leaves the response in `readBuffer` bytes 0-21 with
+// bytes 22-255 zero. The shared constants come from `settings`; they are never shown.
+void ComputeLoginResponse(devcmd::OutputSink& out, std::span<std::uint8_t> readBuffer,
+                          std::span<const std::uint8_t> writeBuffer, const devcmd::DeviceSettings& settings);
 
 // The last byte of the challenge block: the low byte of the sum of bytes 0-510 plus the addend
 // the controller expects.
-std::uint8_t LoginCheckByte(std::span<const std::uint8_t, kLoginBlockSize - 1> bytes, std::uint8_t addend);
-// The same with the addend of the device settings in force (or of ctx.dev.settings when set).
-std::uint8_t LoginCheckByte(const Context& ctx, std::span<const std::uint8_t, kLoginBlockSize - 1> bytes);
+std::uint8_t LoginCheckByte(std::span<const std::uint8_t, devcmd::kXdataPage - 1> bytes, std::uint8_t addend);
 
 }  // namespace tamflash::records

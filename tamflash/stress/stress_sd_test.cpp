@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "devcmd/byte_order.h"
+#include "devcmd/command_table.h"
 #include "devcmd/commands.h"
 #include "tamflash/shared/buffer_support.h"
 #include "tamflash/stress/stress_commands.h"
@@ -14,7 +15,7 @@ namespace {
 
 namespace cx = devcmd::xdata;
 
-constexpr std::size_t kSector = 512;
+using devcmd::kCardSectorSize;
 constexpr int kPasses = 10;
 constexpr std::uint32_t kCapacityUnavailable = 0xFFFFFFFF;
 constexpr std::uint32_t kSectorsPerMByte = 2048;
@@ -81,14 +82,16 @@ bool TestCard(Context& ctx, const CardSlot& card, LaggedGenerator& generator) {
     std::uint8_t* read = ctx.ReadBuffer.data;
     for (int pass = 0; pass < kPasses; ++pass) {
         const std::uint32_t lba = generator.Next() % capacity;
-        for (std::size_t i = 0; i < kSector; ++i) {
+        for (std::size_t i = 0; i < kCardSectorSize; ++i) {
             written[i] = static_cast<std::uint8_t>(i);
         }
-        std::memset(read, 0, kSector);
-        devcmd::SDWrite(ctx.dev, lba, kSectorsPerPass, card.selector, ctx.WriteBuffer.span().first(kSector));
-        devcmd::SDRead(ctx.dev, lba, kSectorsPerPass, card.selector, ctx.ReadBuffer.span().first(kSector));
+        std::memset(read, 0, kCardSectorSize);
+        devcmd::SDWrite(ctx.dev, lba, kSectorsPerPass, card.selector,
+                        ctx.WriteBuffer.span().first(kCardSectorSize));
+        devcmd::SDRead(ctx.dev, lba, kSectorsPerPass, card.selector,
+                       ctx.ReadBuffer.span().first(kCardSectorSize));
         ctx.out.Printf("\nSD%d %d LBA = %x Sector = %x", card.number, pass, lba, kSectorsPerPass);
-        for (std::size_t i = 0; i < kSector; ++i) {
+        for (std::size_t i = 0; i < kCardSectorSize; ++i) {
             if (written[i] != read[i]) {
                 ctx.out.Printf("\ncmp error %zx %x %x ", i, written[i], read[i]);
                 return false;
@@ -106,8 +109,8 @@ bool RunSdTest(Context& ctx) {
 }
 
 bool RunSdTest(Context& ctx, const RingAllocator& allocate) {
-    EnsureBuffer(ctx, ctx.WriteBuffer, kSector);
-    EnsureBuffer(ctx, ctx.ReadBuffer, kSector);
+    EnsureBuffer(ctx, ctx.WriteBuffer, kCardSectorSize);
+    EnsureBuffer(ctx, ctx.ReadBuffer, kCardSectorSize);
     if (ReadXdataByte(ctx, cx::kCardReader) == 0) {
         return true;  // no card reader: the cascade goes on
     }

@@ -140,7 +140,7 @@ TEST(WriteCardInfoBlock, EmptySettingsWriteAZeroSectorNextToTheBlock) {
 TEST(WriteCardInfoBlock, LargeSectorsWriteTheNextSector) {
     CardWrite w(2048, 0x28);
     std::istringstream in("ubSDFunctionbit=01 ubSD1_Inquiry_String=SD1");
-    ParseCardSettings(w.t.ctx, in);
+    ParseCardSettings(in, w.t.ctx.CardInfoBlock, &w.t.ctx.out);
     ASSERT_TRUE(WriteCardInfoBlock(w.t.ctx));
     const auto& sent = w.t.volume.sent;
     ASSERT_EQ(sent.size(), 2u);

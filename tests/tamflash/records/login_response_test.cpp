@@ -70,17 +70,16 @@ TEST(LoginResponse, CodeIndexShiftsTheWhiteningOnly) {
     }
 }
 
-TEST(LoginResponse, ContextFormIsDeterministicAndClearsTheRestOfTheArea) {
+TEST(LoginResponse, BufferFormIsDeterministicAndClearsTheRestOfTheArea) {
     const auto s = TestSettings();
     std::array<LoginResponse, 2> results{};
     for (auto& result : results) {
         recordstest::TestContext t;
-        t.ctx.dev.settings = &s;
         const auto c = Challenge();
         std::copy(c.begin(), c.end(), t.writeStore.begin());
         std::fill(t.readStore.begin(), t.readStore.begin() + 512, 0xAA);
         t.readStore[32] = 0x3C;
-        ComputeLoginResponse(t.ctx);
+        ComputeLoginResponse(t.ctx.out, t.ctx.ReadBuffer.span(), t.ctx.WriteBuffer.span(), s);
         EXPECT_EQ(t.Text(), "\nM51_CCode=3c");
         EXPECT_TRUE(std::all_of(t.readStore.begin() + 22, t.readStore.begin() + 256,
                                 [](std::uint8_t v) { return v == 0; }));
@@ -104,10 +103,6 @@ TEST(LoginCheckByte, LowByteOfSumPlusAddend) {
     EXPECT_EQ(LoginCheckByte(bytes, 0x5A), 0x5A);
     bytes.fill(1);
     EXPECT_EQ(LoginCheckByte(bytes, 0x5A), static_cast<std::uint8_t>(511 + 0x5A));
-    const auto s = TestSettings();
-    recordstest::TestContext t;
-    t.ctx.dev.settings = &s;
-    EXPECT_EQ(LoginCheckByte(t.ctx, bytes), static_cast<std::uint8_t>(511 + 0x5A));
 }
 
 }  // namespace
