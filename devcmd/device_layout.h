@@ -135,6 +135,8 @@ inline constexpr std::size_t Checksum3 = 0x1FE;
 
 inline constexpr std::size_t kCodeBankEntries = 15;
 inline constexpr std::size_t kCodeBank1Entries = 16;
+// Each code bank entry places one 4 KiB piece of the firmware image.
+inline constexpr std::uint32_t kCodePiece = 0x1000;
 
 // The block is four quarters of 128 bytes, each closed by its checksum word.
 inline constexpr std::size_t kQuarterSize = 128;

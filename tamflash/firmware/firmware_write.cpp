@@ -163,10 +163,10 @@ std::uint32_t NextCodeSector(const Context& ctx, const FirmwareJob& job, const P
                              std::uint32_t addr, std::uint32_t position) {
     if (job.wisp) {
         // Every 4 KiB piece goes where its code bank entry says.
-        if (position % kCodePiece != 0 || position >= ImageLimit(job)) {
+        if (position % info::kCodePiece != 0 || position >= ImageLimit(job)) {
             return addr;
         }
-        const std::uint16_t entry = ctx.ZCodeBlock[position / kCodePiece - kCodeBankFirstPiece];
+        const std::uint16_t entry = ctx.ZCodeBlock[position / info::kCodePiece - kCodeBankFirstPiece];
         return *CompactToAddress(entry, g.maxPhySectors, g.maxLogSectors);
     }
     // A block whose address span is larger than its sectors continues at the next block.
@@ -177,10 +177,10 @@ std::uint32_t NextCodeSector(const Context& ctx, const FirmwareJob& job, const P
 }
 
 std::optional<std::size_t> CodeBankEntryOffset(std::uint32_t position) {
-    if (position % kCodePiece != 0) {
+    if (position % info::kCodePiece != 0) {
         return std::nullopt;
     }
-    const std::uint32_t piece = position / kCodePiece;
+    const std::uint32_t piece = position / info::kCodePiece;
     if (piece >= kCodeBankFirstPiece && piece < kCodeBank1FirstPiece) {
         return info::CodeBank + 2 * (piece - kCodeBankFirstPiece);
     }
@@ -255,9 +255,9 @@ PassOutcome RunWritePass(Context& ctx, FirmwareJob& job) {
                 return StopAfterFailed(ctx, "GetPhyInquiry");
             }
             std::memcpy(ctx.InfoBlock.data() + *entry, ctx.ReadBuffer.data + records::fp::Phy_addr, 2);
-            const bool firstBank = position < kCodeBank1FirstPiece * kCodePiece;
+            const bool firstBank = position < kCodeBank1FirstPiece * info::kCodePiece;
             const std::uint32_t index =
-                position / kCodePiece - (firstBank ? kCodeBankFirstPiece : kCodeBank1FirstPiece);
+                position / info::kCodePiece - (firstBank ? kCodeBankFirstPiece : kCodeBank1FirstPiece);
             out.Printf(firstBank ? "\nWritePHYSectors,Code Bank=%x,%x,Addr %x ,Phy_addr= %x"
                                  : "\nWritePHYSectors,Code Bank1=%x,%x,Addr %x ,Phy_addr= %x",
                        position, index, ctx.StartAddr, devcmd::Be16(ctx.InfoBlock.data() + *entry));

@@ -18,7 +18,6 @@ inline constexpr int kMaxInfoBlockErases = 16;
 
 // Image offsets: the code is written and compared up to 128 KiB.
 inline constexpr std::uint32_t kWinfoImageLimit = 0x20000;
-inline constexpr std::uint32_t kCodePiece = 0x1000;
 inline constexpr std::uint32_t kCodeBankFirstPiece = 4;    // offset 0x4000
 inline constexpr std::uint32_t kCodeBank1FirstPiece = 16;  // offset 0x10000
 inline constexpr std::uint32_t kMaxChunk = 4096;

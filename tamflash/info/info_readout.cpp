@@ -30,8 +30,7 @@ constexpr std::size_t kStampSectorOffset = 1024;
 // The stored block names the first sector of the firmware's last 4 KiB piece (image offset
 // 0xF000) in its code bank entry 11; the stamp ends that piece.
 constexpr std::size_t kLastPieceEntry = records::info::CodeBank + 2 * 11;
-constexpr std::size_t kPieceSize = 0x1000;
-constexpr std::size_t kStampInPiece = kPieceSize - kBuildStampSize;
+constexpr std::size_t kStampInPiece = info::kCodePiece - kBuildStampSize;
 
 // Reads the sector that holds the build stamp behind the block; where the stamp lies in
 // ReadBuffer, or nothing when it could not be read.
@@ -115,8 +114,8 @@ std::optional<StampPlace> BuildStampPlace(const std::uint8_t* block, std::uint32
         return std::nullopt;
     }
     // A sector of 4 KiB or more carries the whole piece at its start.
-    const std::size_t sectorInPiece = sectorSize >= kPieceSize ? 0 : kStampInPiece / sectorSize;
-    const std::size_t offset = sectorSize >= kPieceSize ? kStampInPiece : kStampInPiece % sectorSize;
+    const std::size_t sectorInPiece = sectorSize >= info::kCodePiece ? 0 : kStampInPiece / sectorSize;
+    const std::size_t offset = sectorSize >= info::kCodePiece ? kStampInPiece : kStampInPiece % sectorSize;
     if (offset + kBuildStampSize > sectorSize) {
         return std::nullopt;
     }
