@@ -21,6 +21,7 @@
 #include "tamflash/context.h"
 #include "tests/support/console_doubles.h"
 #include "tests/support/fake_volume.h"
+#include "tests/support/request_names.h"
 
 namespace mediatest {
 
@@ -57,41 +58,7 @@ inline std::array<std::uint8_t, 34> MakeParams(const Geometry& g) {
     return p;
 }
 
-// Short names of the requests the media routines send.
-inline std::string Name(const testsupport::SentRequest& r) {
-    const auto& c = r.cdb;
-    switch (c.at(0)) {
-        case 0xF2:
-            return "GetPhyInquiry";
-        case 0xF8:
-            return "ReadPHYSectors";
-        case 0xFA:
-            return "WritePHYSectors";
-        case 0xF9:
-            return "ReadRedundant";
-        case 0xFB:
-            return "MarkBadBlock";
-        case 0xFE:
-            return "PHYEraseWithReturn";
-        default:
-            break;
-    }
-    if (c[0] == 0xFD) {
-        if (c[1] == 0x00)
-            return c[2] == 0x00 ? "ReadXdata" : "WriteXdata";
-        if (c[1] == 0x10 || c[1] == 0x18)
-            return "GetChipID";
-        if (c[1] == 0x11)
-            return "DualDetect";
-        if (c[1] == 0x13)
-            return "TurnOffISP";
-        if (c[1] == 0x16)
-            return "TurnOnISP";
-        if (c[1] == 0x06)
-            return c[2] == 0x07 ? "TurnOnISP2" : "CheckBlock";
-    }
-    return "other";
-}
+using testsupport::RequestName;
 
 inline std::uint32_t Address(const testsupport::SentRequest& r) {
     return devcmd::Be32(r.cdb.data() + 2);
@@ -122,13 +89,13 @@ class FakeDrive {
 
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
-        for (const auto& r : volume.sent) names.push_back(Name(r));
+        for (const auto& r : volume.sent) names.push_back(RequestName(r));
         return names;
     }
     std::vector<const testsupport::SentRequest*> Sent(const std::string& name) const {
         std::vector<const testsupport::SentRequest*> found;
         for (const auto& r : volume.sent)
-            if (Name(r) == name)
+            if (RequestName(r) == name)
                 found.push_back(&r);
         return found;
     }
@@ -136,7 +103,7 @@ class FakeDrive {
   private:
     testsupport::Reply Answer(const testsupport::SentRequest& r) {
         testsupport::Reply reply;
-        const std::string name = Name(r);
+        const std::string name = RequestName(r);
         if (unanswered.count(name)) {
             reply.ok = false;
             reply.lastError = 31;
