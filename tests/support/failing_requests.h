@@ -13,7 +13,7 @@ namespace testsupport {
 enum class Failure { Platform, CheckCondition };
 
 // From now on, the `nth` request (1 = the next one) whose CDB starts with `cdbPrefix` fails as
-// `how`; every other request goes to the responder that was set before.
+// `how`; every other request goes to the responder that was set before, or to the drive behind.
 inline void FailRequest(FakeVolume& volume, std::vector<std::uint8_t> cdbPrefix, int nth, Failure how) {
     auto seen = std::make_shared<int>(0);
     volume.responder = [previous = volume.responder, prefix = std::move(cdbPrefix), nth, how,
@@ -31,7 +31,7 @@ inline void FailRequest(FakeVolume& volume, std::vector<std::uint8_t> cdbPrefix,
             }
             return failed;
         }
-        return previous ? previous(r) : Reply{};
+        return previous ? previous(r) : Reply::PassOn();
     };
 }
 

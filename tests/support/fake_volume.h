@@ -1,6 +1,6 @@
 #pragma once
-// A volume that records every request and answers from a script: for unit tests of anything
-// that sends requests.
+// A volume that records every request and answers from a script, or passes it on to a drive
+// behind it (the bench's drive in this process): for unit tests of anything that sends requests.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -25,11 +25,18 @@ struct SentRequest {
 };
 
 struct Reply {
+    static Reply PassOn() {
+        Reply r;
+        r.passOn = true;
+        return r;
+    }
+
     bool ok = true;
     std::uint32_t lastError = 0;
     std::uint8_t scsiStatus = 0;
     std::vector<std::uint8_t> sense;
     std::vector<std::uint8_t> data;  // copied into the data area or the caller's buffer
+    bool passOn = false;             // let the drive behind answer (no drive: "ok, no data")
 };
 
 class FakeVolume : public platform::Volume {
@@ -37,6 +44,7 @@ class FakeVolume : public platform::Volume {
     std::vector<SentRequest> sent;
     std::deque<Reply> replies;                           // used in order; empty means "ok, no data"
     std::function<Reply(const SentRequest&)> responder;  // used when set and no scripted reply is left
+    platform::Volume* drive = nullptr;                   // answers what neither of them answers
 
     platform::IoResult Send(platform::RecordKind kind, std::uint8_t* record, std::uint8_t* data) override {
         namespace pt = platform::pt;
@@ -55,12 +63,15 @@ class FakeVolume : public platform::Volume {
         }
         sent.push_back(req);
 
-        Reply reply;
+        Reply reply = Reply::PassOn();
         if (!replies.empty()) {
             reply = replies.front();
             replies.pop_front();
         } else if (responder) {
             reply = responder(req);
+        }
+        if (reply.passOn && drive != nullptr) {
+            return drive->Send(kind, record, data);
         }
         if (!reply.ok) {
             return {false, 0, reply.lastError};
