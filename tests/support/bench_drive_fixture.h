@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +38,14 @@ class BenchDrive {
         driveVolume_ = std::make_unique<sim::DriveVolume>(*drive_, 0);
         volume.drive = driveVolume_.get();
         drive_->Flash().MarkAudit();
+    }
+    // A drive of one flash profile (`drivesim profiles`).
+    explicit BenchDrive(const char* profile) : BenchDrive(WithProfile(profile)) {}
+
+    static sim::DriveConfig WithProfile(const char* profile) {
+        sim::DriveConfig config;
+        config.flashProfile = profile;
+        return config;
     }
 
     sim::Drive& Sim() { return *drive_; }
@@ -75,6 +86,39 @@ class BenchDrive {
                               static_cast<std::uint32_t>(page % Profile().maxPhySectors));
         }
         return sectors;
+    }
+
+    // Blocks erased or programmed since the drive was set up.
+    std::set<std::uint32_t> TouchedBlocks() const {
+        const auto erased = ErasedBlocks();
+        std::set<std::uint32_t> blocks(erased.begin(), erased.end());
+        for (const std::uint32_t s : ProgrammedSectors()) {
+            blocks.insert(BlockOf(s));
+        }
+        return blocks;
+    }
+    // The block of every PHYEraseWithReturn sent, in order, whatever its outcome.
+    std::vector<std::uint32_t> EraseRequests() const {
+        std::vector<std::uint32_t> blocks;
+        for (const std::uint32_t a : Addresses("PHYEraseWithReturn")) {
+            blocks.push_back(BlockOf(a));
+        }
+        return blocks;
+    }
+    // From now on, every sector that ReadPHYSectors brings back passes through `change` first
+    // (sector address, its bytes): a read that comes back wrong while the flash holds the data.
+    void OnSectorRead(std::function<void(std::uint32_t, std::span<std::uint8_t>)> change) {
+        volume.alterReply = [this, change = std::move(change)](const SentRequest& r,
+                                                               std::span<std::uint8_t> data) {
+            if (RequestName(r) != "ReadPHYSectors" || (r.cdb.at(2) == 0xFE)) {
+                return;
+            }
+            const std::uint32_t first = devcmd::Be32(&r.cdb[2]);
+            const std::size_t size = Profile().sectorSize;
+            for (std::size_t i = 0; (i + 1) * size <= data.size(); ++i) {
+                change(first + static_cast<std::uint32_t>(i), data.subspan(i * size, size));
+            }
+        };
     }
 
     // The recorded requests of one name, and their addresses (CDB bytes 2-5).

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "platform/passthrough_layout.h"
@@ -45,6 +46,8 @@ class FakeVolume : public platform::Volume {
     std::deque<Reply> replies;                           // used in order; empty means "ok, no data"
     std::function<Reply(const SentRequest&)> responder;  // used when set and no scripted reply is left
     platform::Volume* drive = nullptr;                   // answers what neither of them answers
+    // Changes what the drive behind returned for a request that reads (a read that comes back wrong).
+    std::function<void(const SentRequest&, std::span<std::uint8_t> data)> alterReply;
 
     platform::IoResult Send(platform::RecordKind kind, std::uint8_t* record, std::uint8_t* data) override {
         namespace pt = platform::pt;
@@ -71,7 +74,11 @@ class FakeVolume : public platform::Volume {
             reply = responder(req);
         }
         if (reply.passOn && drive != nullptr) {
-            return drive->Send(kind, record, data);
+            const platform::IoResult io = drive->Send(kind, record, data);
+            if (io.ok && req.dataIn && buffer != nullptr && alterReply) {
+                alterReply(req, std::span<std::uint8_t>(buffer, req.length));
+            }
+            return io;
         }
         if (!reply.ok) {
             return {false, 0, reply.lastError};

@@ -11,9 +11,9 @@
 #include "tamflash/records/info_block.h"
 #include "tamflash/records/info_block_layout.h"
 #include "tests/support/failing_requests.h"
-#include "tests/tamflash/info/bench_context.h"
+#include "tests/tamflash/firmware/firmware_harness.h"
 
-namespace infotest {
+namespace firmwaretest {
 namespace {
 
 namespace info = tamflash::records::info;
@@ -22,7 +22,7 @@ using ::testing::Not;
 using testsupport::FailRequest;
 using testsupport::Failure;
 
-class InfoFailureTest : public BenchContext {
+class InfoFailureTest : public DriveFixture {
   protected:
     // A stored information block with valid checksums at the start of ReadBuffer.
     void PlaceStoredBlock(std::uint16_t ispBlock) {
@@ -163,17 +163,14 @@ TEST_F(InfoFailureTest, TheReadoutOffersNoEraseForADamagedBlock) {
 
 TEST_F(InfoFailureTest, AConfirmedReadoutStopsErasingWhenTheDriveStopsAnswering) {
     testsupport::BenchDrive drive;
-    drive.volume.responder = [&drive](const testsupport::SentRequest& r) {
-        // Every erase of block 0 goes unanswered, however often it is sent.
-        testsupport::Reply reply = testsupport::Reply::PassOn();
-        if (testsupport::RequestName(r) == "PHYEraseWithReturn" &&
-            drive.BlockOf(devcmd::Be32(&r.cdb[2])) == 0) {
-            reply.passOn = false;
-            reply.ok = false;
-            reply.lastError = 31;
-        }
-        return reply;
-    };
+    // Every erase of block 0 goes unanswered, however often it is sent.
+    testsupport::FailRequestsWhere(
+        drive.volume,
+        [&drive](const testsupport::SentRequest& r) {
+            return testsupport::RequestName(r) == "PHYEraseWithReturn" &&
+                   drive.BlockOf(devcmd::Be32(&r.cdb[2])) == 0;
+        },
+        Failure::Platform);
     Prepare(drive, {"-rinfo"});
     PlaceStoredBlock(0x85);
     ctx.Code_Addr = 0x40;
@@ -184,4 +181,4 @@ TEST_F(InfoFailureTest, AConfirmedReadoutStopsErasingWhenTheDriveStopsAnswering)
 }
 
 }  // namespace
-}  // namespace infotest
+}  // namespace firmwaretest

@@ -7,14 +7,14 @@
 #include "tamflash/info_readout.h"
 #include "tamflash/records/info_block.h"
 #include "tamflash/records/info_block_layout.h"
-#include "tests/tamflash/info/bench_context.h"
+#include "tests/tamflash/firmware/firmware_harness.h"
 
-namespace infotest {
+namespace firmwaretest {
 namespace {
 
 namespace info = tamflash::records::info;
 
-class InfoCommandTest : public BenchContext {};
+class InfoCommandTest : public DriveFixture {};
 
 TEST_F(InfoCommandTest, MarkbadMarksFirstAndLastSectorOfEachListedBlock) {
     std::ofstream("bad.txt") << "No. 1 : 3A5\nNo. 2 : 7\n";
@@ -116,4 +116,4 @@ TEST_F(InfoCommandTest, RinfoReadsOutTheStoredBlockAndErasesNothingWhenRefused) 
 }
 
 }  // namespace
-}  // namespace infotest
+}  // namespace firmwaretest
