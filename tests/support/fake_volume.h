@@ -1,11 +1,12 @@
 #pragma once
-// A volume that records every request and answers from a script: for unit tests of anything
-// that sends requests.
+// A volume that records every request and answers from a script, or passes it on to a drive
+// behind it (the bench's drive in this process): for unit tests of anything that sends requests.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "platform/passthrough_layout.h"
@@ -25,11 +26,18 @@ struct SentRequest {
 };
 
 struct Reply {
+    static Reply PassOn() {
+        Reply r;
+        r.passOn = true;
+        return r;
+    }
+
     bool ok = true;
     std::uint32_t lastError = 0;
     std::uint8_t scsiStatus = 0;
     std::vector<std::uint8_t> sense;
     std::vector<std::uint8_t> data;  // copied into the data area or the caller's buffer
+    bool passOn = false;             // let the drive behind answer (no drive: "ok, no data")
 };
 
 class FakeVolume : public platform::Volume {
@@ -37,6 +45,9 @@ class FakeVolume : public platform::Volume {
     std::vector<SentRequest> sent;
     std::deque<Reply> replies;                           // used in order; empty means "ok, no data"
     std::function<Reply(const SentRequest&)> responder;  // used when set and no scripted reply is left
+    platform::Volume* drive = nullptr;                   // answers what neither of them answers
+    // Changes what the drive behind returned for a request that reads (a read that comes back wrong).
+    std::function<void(const SentRequest&, std::span<std::uint8_t> data)> alterReply;
 
     platform::IoResult Send(platform::RecordKind kind, std::uint8_t* record, std::uint8_t* data) override {
         namespace pt = platform::pt;
@@ -55,12 +66,19 @@ class FakeVolume : public platform::Volume {
         }
         sent.push_back(req);
 
-        Reply reply;
+        Reply reply = Reply::PassOn();
         if (!replies.empty()) {
             reply = replies.front();
             replies.pop_front();
         } else if (responder) {
             reply = responder(req);
+        }
+        if (reply.passOn && drive != nullptr) {
+            const platform::IoResult io = drive->Send(kind, record, data);
+            if (io.ok && req.dataIn && buffer != nullptr && alterReply) {
+                alterReply(req, std::span<std::uint8_t>(buffer, req.length));
+            }
+            return io;
         }
         if (!reply.ok) {
             return {false, 0, reply.lastError};

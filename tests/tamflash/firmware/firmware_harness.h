@@ -1,6 +1,6 @@
 #pragma once
-// A console-tool context wired to a FakeNandDrive, run inside a scratch working directory that
-// holds the image and settings files of the test.
+// A console-tool context on the bench's drive in this process, run inside a scratch working
+// directory that holds the image and settings files of the test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,17 +9,18 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "devcmd/device_settings.h"
 #include "devcmd/output.h"
 #include "platform/clock.h"
 #include "tamflash/context.h"
 #include "tamflash/records/info_block_layout.h"
+#include "tests/support/bench_drive_fixture.h"
 #include "tests/support/console_doubles.h"
-#include "tests/support/fake_volume.h"
-#include "tests/tamflash/firmware/fake_nand_drive.h"
 
 namespace firmwaretest {
 
@@ -46,7 +47,6 @@ class DriveFixture : public ::testing::Test {
         std::filesystem::create_directories(dir_);
         oldCwd_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_);
-        ctx.dev.volume = &volume;
         ctx.WriteBuffer = {writeStore.data(), writeStore.size()};
         ctx.ReadBuffer = {readStore.data(), readStore.size()};
         ctx.VerifyBuffer = {verifyStore.data(), verifyStore.size()};
@@ -61,26 +61,32 @@ class DriveFixture : public ::testing::Test {
         std::ofstream(name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
+    static std::vector<std::uint8_t> ReadFile(const std::string& name) {
+        std::ifstream f(name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    }
 
     // The state the flash preparation leaves: the flash parameters in ReadBuffer, the sector
     // size, the chip ID and the geometry merged into the information block.
-    void Prepare(FakeNandDrive& drive, std::vector<std::string> switchAndValues) {
-        drive.Attach(volume);
+    void Prepare(testsupport::BenchDrive& drive, std::vector<std::string> switchAndValues) {
+        ctx.dev.volume = &drive.volume;
+        ctx.dev.settings = &devcmd::DefaultDeviceSettings();
         ctx.words = {"tf", "f:"};
         ctx.words.insert(ctx.words.end(), switchAndValues.begin(), switchAndValues.end());
         const auto params = drive.FlashParams(0x34);
         std::copy(params.begin(), params.end(), ctx.ReadBuffer.data);
-        ctx.dev.sectorSize = drive.geometry.sectorSize;
-        ctx.chipId = drive.chipId;
+        const sim::FlashProfile& p = drive.Profile();
+        ctx.dev.sectorSize = p.sectorSize;
+        ctx.chipId = p.chipId;
         ctx.bBigBlk = true;
         namespace info = tamflash::records::info;
         std::uint8_t* b = ctx.InfoBlock.data();
         std::copy_n("CodeMark", 8, b);
-        b[info::Attribute] = drive.geometry.attribute;
-        b[info::Model] = drive.geometry.model;
+        b[info::Attribute] = p.Attribute;
+        b[info::Model] = p.Model;
         b[info::Flash_4DSFactor] = 0x51;
-        devcmd::PutBe16(b + info::maxPhySectors, drive.geometry.maxPhySectors);
-        devcmd::PutBe16(b + info::maxLogSectors, drive.geometry.maxLogSectors);
+        devcmd::PutBe16(b + info::maxPhySectors, p.maxPhySectors);
+        devcmd::PutBe16(b + info::maxLogSectors, p.maxLogSectors);
     }
 
     const std::string& Text() const { return out.Text(); }
@@ -88,7 +94,6 @@ class DriveFixture : public ::testing::Test {
     devcmd::StringSink out;
     ScriptedInput in;
     StillClock clock;
-    testsupport::FakeVolume volume;
     std::vector<std::uint8_t> writeStore = std::vector<std::uint8_t>(kBufferSize);
     std::vector<std::uint8_t> readStore = std::vector<std::uint8_t>(kBufferSize);
     std::vector<std::uint8_t> verifyStore = std::vector<std::uint8_t>(kBufferSize);

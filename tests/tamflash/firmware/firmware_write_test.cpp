@@ -1,5 +1,5 @@
-// "-winfo" and "-wisp" against a fake NAND drive: where the code and the blocks land, the
-// retries, the bounds, and the refusals before anything is erased.
+// "-winfo" and "-wisp" on the bench's drive in this process: where the code and the blocks land,
+// the retries, the bounds, and the refusals before anything is erased.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,9 +7,11 @@
 #include <map>
 #include <set>
 
+#include "sim/image_files.h"
 #include "tamflash/firmware/firmware_commands.h"
 #include "tamflash/firmware/firmware_write.h"
 #include "tamflash/records/info_block_layout.h"
+#include "tests/support/failing_requests.h"
 #include "tests/tamflash/firmware/firmware_harness.h"
 
 namespace firmwaretest {
@@ -17,20 +19,28 @@ namespace {
 
 namespace info = tamflash::records::info;
 
-constexpr std::size_t kImage64k = 0x10000;
+using testsupport::BenchDrive;
+using testsupport::FailRequestsWhere;
+using testsupport::Failure;
+using testsupport::SentRequest;
 
 class FirmwareWriteTest : public DriveFixture {
   protected:
     void SetUp() override {
         DriveFixture::SetUp();
-        image = TestImage(kImage64k);
-        // "cus.bin" serves the write of the default chip and the restart code load.
-        WriteFile("cus.bin", image);
+        // The bench's own images: "cus.bin" serves the write of the default flash and the restart
+        // code load.
+        std::vector<std::string> written;
+        std::string error;
+        ASSERT_TRUE(sim::WriteImageFiles(".", written, error)) << error;
+        image = ReadFile("cus.bin");
     }
 
     // The image bytes that sector `index` of the code holds (2048-byte sectors by default).
-    std::vector<std::uint8_t> CodeSector(std::size_t index, std::size_t sectorSize = 2048) const {
-        const auto first = image.begin() + static_cast<std::ptrdiff_t>(0x4000 + index * sectorSize);
+    std::vector<std::uint8_t> CodeSector(std::size_t index, std::size_t sectorSize = 2048,
+                                         const std::vector<std::uint8_t>* of = nullptr) const {
+        const std::vector<std::uint8_t>& bytes = of != nullptr ? *of : image;
+        const auto first = bytes.begin() + static_cast<std::ptrdiff_t>(0x4000 + index * sectorSize);
         return {first, first + static_cast<std::ptrdiff_t>(sectorSize)};
     }
 
@@ -38,14 +48,14 @@ class FirmwareWriteTest : public DriveFixture {
 };
 
 TEST_F(FirmwareWriteTest, WinfoOnABlankDrivePutsInformationAtBlock0AndCodeFromBlock1) {
-    FakeNandDrive drive;
+    BenchDrive drive;
     Prepare(drive, {"-winfo"});
     tamflash::RunFirmwareWrite(ctx);
 
     EXPECT_NE(Text().find("\nSUCCESS TurnOnISP2 \n"), std::string::npos) << Text();
     EXPECT_NE(Text().find("Version1 = "), std::string::npos);
     EXPECT_EQ(drive.TouchedBlocks(), (std::set<std::uint32_t>{0, 1}));
-    EXPECT_TRUE(drive.reprogrammed.empty());
+    EXPECT_TRUE(drive.SectorsWrittenTwice().empty());
     for (std::uint32_t i = 0; i < 24; ++i) {
         ASSERT_EQ(drive.Sector(64 + i), CodeSector(i)) << "code sector " << i;
     }
@@ -57,21 +67,23 @@ TEST_F(FirmwareWriteTest, WinfoOnABlankDrivePutsInformationAtBlock0AndCodeFromBl
     // No card settings: the card block is not written, and the reader never ran.
     EXPECT_NE(Text().find("The file 'Card_S.dat' was not opened\n"), std::string::npos);
     EXPECT_EQ(Text().find("\nWrt_Card_Info\n"), std::string::npos);
-    EXPECT_EQ(std::count(drive.writtenSectors.begin(), drive.writtenSectors.end(), 1u), 0);
+    const auto programmed = drive.ProgrammedSectors();
+    EXPECT_EQ(std::count(programmed.begin(), programmed.end(), 1u), 0);
 }
 
 TEST_F(FirmwareWriteTest, CardSettingsGiveTheCardBlockNextToTheInformationBlock) {
     WriteFile("Card_S.dat", {});
-    FakeNandDrive drive;
+    BenchDrive drive;
     Prepare(drive, {"-winfo"});
     tamflash::RunFirmwareWrite(ctx);
     EXPECT_NE(Text().find("\nWrt_Card_Info"), std::string::npos);
-    EXPECT_EQ(std::count(drive.writtenSectors.begin(), drive.writtenSectors.end(), 1u), 1);
+    const auto programmed = drive.ProgrammedSectors();
+    EXPECT_EQ(std::count(programmed.begin(), programmed.end(), 1u), 1);
 }
 
 TEST_F(FirmwareWriteTest, WinfoWithBlockNumbersErasesNoOldBlocks) {
-    FakeNandDrive drive;
-    drive.SetSector(0, {'C', 'o', 'd', 'e'});  // an old information block at block 0
+    BenchDrive drive;
+    drive.PutSector(0, {'C', 'o', 'd', 'e'});  // an old information block at block 0
     Prepare(drive, {"-winfo", "20", "21"});
     ctx.Code_Addr = 0;
     tamflash::RunFirmwareWrite(ctx);
@@ -81,8 +93,8 @@ TEST_F(FirmwareWriteTest, WinfoWithBlockNumbersErasesNoOldBlocks) {
 }
 
 TEST_F(FirmwareWriteTest, GrownBadBlockMovesTheWriteOneBlockOn) {
-    FakeNandDrive drive;
-    drive.badBlocks = {1};
+    BenchDrive drive;
+    drive.Fault(sim::BlockFault(sim::FaultKind::EraseFailure, 1));
     Prepare(drive, {"-winfo"});
     tamflash::RunFirmwareWrite(ctx);
 
@@ -96,27 +108,33 @@ TEST_F(FirmwareWriteTest, GrownBadBlockMovesTheWriteOneBlockOn) {
 }
 
 TEST_F(FirmwareWriteTest, AWritePassOnFixedBlocksIsBounded) {
-    FakeNandDrive drive;
-    drive.badBlocks = {0x21};
+    BenchDrive drive;
+    drive.Fault(sim::BlockFault(sim::FaultKind::EraseFailure, 0x21));
     Prepare(drive, {"-winfo", "20", "21"});
     tamflash::RunFirmwareWrite(ctx);
-    EXPECT_EQ(std::count(drive.erasedBlocks.begin(), drive.erasedBlocks.end(), 0x21u),
-              tamflash::kMaxWritePassesFixedTarget);
+    const auto erases = drive.EraseRequests();
+    EXPECT_EQ(std::count(erases.begin(), erases.end(), 0x21u), tamflash::kMaxWritePassesFixedTarget);
     EXPECT_NE(Text().find("giving up"), std::string::npos) << Text();
-    EXPECT_TRUE(drive.writtenSectors.empty());
+    EXPECT_TRUE(drive.Sent("WritePHYSectors").empty());
 }
 
 TEST_F(FirmwareWriteTest, FailedEraseRequestIsNotTakenForAGoodErase) {
     for (const bool answered : {false, true}) {
         SCOPED_TRACE(answered ? "CHECK CONDITION" : "no answer");
         out.Clear();
-        FakeNandDrive drive;
-        (answered ? drive.refusedErases : drive.unansweredErases) = {1};
+        BenchDrive drive;
+        FailRequestsWhere(
+            drive.volume,
+            [&drive](const SentRequest& r) {
+                return r.cdb[0] == 0xFE && drive.BlockOf(devcmd::Be32(&r.cdb[2])) == 1;
+            },
+            answered ? Failure::CheckCondition : Failure::Platform);
         Prepare(drive, {"-winfo"});
         tamflash::RunFirmwareWrite(ctx);
         EXPECT_NE(Text().find("The erase of A(40) failed: the firmware write stops here."), std::string::npos)
             << Text();
-        EXPECT_EQ(std::count_if(drive.writtenSectors.begin(), drive.writtenSectors.end(),
+        const auto programmed = drive.ProgrammedSectors();
+        EXPECT_EQ(std::count_if(programmed.begin(), programmed.end(),
                                 [&](std::uint32_t s) { return drive.BlockOf(s) == 1; }),
                   0);
         EXPECT_EQ(Text().find("SUCCESS"), std::string::npos);
@@ -131,21 +149,22 @@ TEST_F(FirmwareWriteTest, CheckMismatchesBelowAndAboveTheRestartThreshold) {
     for (const Case c : {Case{2, false}, Case{3, false}, Case{4, true}}) {
         SCOPED_TRACE(c.flips);
         out.Clear();
-        FakeNandDrive drive;
+        BenchDrive drive;
         bool faulted = false;
         // The first read-back of the first code sector has bit flips in one 512-byte unit.
-        drive.readFault = [&](std::uint32_t addr, std::vector<std::uint8_t>& data) {
+        drive.OnSectorRead([&](std::uint32_t addr, std::span<std::uint8_t> data) {
             if (addr == 64 && !faulted) {
                 faulted = true;
                 for (int k = 1; k <= c.flips; ++k) {
                     data[static_cast<std::size_t>(k)] ^= 0x01;
                 }
             }
-        };
+        });
         Prepare(drive, {"-winfo"});
         tamflash::RunFirmwareWrite(ctx);
         EXPECT_NE(Text().find("\nErr A=4001,"), std::string::npos);
-        const bool restarted = std::count(drive.erasedBlocks.begin(), drive.erasedBlocks.end(), 2u) > 0;
+        const auto erases = drive.EraseRequests();
+        const bool restarted = std::count(erases.begin(), erases.end(), 2u) > 0;
         EXPECT_EQ(restarted, c.restarts);
         EXPECT_NE(Text().find("\nSUCCESS TurnOnISP2 \n"), std::string::npos);
     }
@@ -181,21 +200,21 @@ TEST_F(FirmwareWriteTest, UnusableImagesAreRefusedBeforeAnyErase) {
         for (const File& f : c.files) {
             WriteFile(f.name, TestImage(f.size));
         }
-        FakeNandDrive drive;
-        drive.SetSector(0, {'C', 'o', 'd', 'e'});  // a programmed drive: old blocks to erase
+        BenchDrive drive;
+        drive.PutSector(0, {'C', 'o', 'd', 'e'});  // a programmed drive: old blocks to erase
         Prepare(drive, {c.wisp ? "-wisp" : "-winfo"});
         ctx.Code_Addr = 0;
         ctx.ZCodeBlock.fill(0);
         tamflash::RunFirmwareWrite(ctx);
-        EXPECT_TRUE(drive.erasedBlocks.empty()) << Text();
-        EXPECT_TRUE(drive.writtenSectors.empty());
+        EXPECT_TRUE(drive.EraseRequests().empty()) << Text();
+        EXPECT_TRUE(drive.Sent("WritePHYSectors").empty());
         EXPECT_NE(Text().find(c.message), std::string::npos) << Text();
     }
 }
 
 TEST_F(FirmwareWriteTest, WispWritesTheTwelvePiecesOfItsCodeBankAndNothingElse) {
     WriteFile("us.bin", image);
-    FakeNandDrive drive;
+    BenchDrive drive;
     Prepare(drive, {"-wisp"});
     // Pieces of 4 KiB are two sectors; entries 12 to 15 are unset, as on a drive whose image was
     // 64 KiB.
@@ -214,47 +233,41 @@ TEST_F(FirmwareWriteTest, WispWritesTheTwelvePiecesOfItsCodeBankAndNothingElse) 
 
 TEST_F(FirmwareWriteTest, InformationBlockRetriesSkipTheBlocksOfTheCode) {
     // 512-byte sectors, 32 per block: the 48 KiB of code fill blocks 1 to 3 exactly.
-    FakeNandDrive drive({.maxPhySectors = 32,
-                         .maxLogSectors = 32,
-                         .sectorSize = 512,
-                         .blocks = 1024,
-                         .model = 0x31,
-                         .attribute = 0x04,
-                         .fwSelect = 0});
+    BenchDrive drive("small512");
     bool faulted = false;
-    drive.readFault = [&](std::uint32_t addr, std::vector<std::uint8_t>& data) {
+    drive.OnSectorRead([&](std::uint32_t addr, std::span<std::uint8_t> data) {
         if (addr == 0 && !faulted && data[0] == 'C') {
             faulted = true;  // the first information block reads back wrong
             data[0x40] ^= 0xFF;
         }
-    };
-    WriteFile("cust.bin", image);
+    });
+    const std::vector<std::uint8_t> small = ReadFile("cust.bin");
     Prepare(drive, {"-winfo"});
     ctx.bBigBlk = false;
     tamflash::RunFirmwareWrite(ctx);
 
     for (std::uint32_t i = 0; i < 96; ++i) {
-        ASSERT_EQ(drive.Sector(32 + i), CodeSector(i, 512)) << i;
+        ASSERT_EQ(drive.Sector(32 + i), CodeSector(i, 512, &small)) << i;
     }
     EXPECT_EQ(drive.Sector(4 * 32)[0], 'C') << Text();
     EXPECT_EQ(drive.TouchedBlocks(), (std::set<std::uint32_t>{0, 1, 2, 3, 4}));
     // The retry erases the new block and writes each of its sectors once.
-    EXPECT_TRUE(drive.reprogrammed.empty());
+    EXPECT_TRUE(drive.SectorsWrittenTwice().empty());
 }
 
 // A drive whose first code sector keeps reading back four wrong bytes in one unit: each pass
 // restarts, and the write gives up instead of passing a later check by a count left over.
 TEST_F(FirmwareWriteTest, EveryPassIsJudgedOnItsOwnMismatches) {
-    FakeNandDrive drive;
-    drive.readFault = [](std::uint32_t addr, std::vector<std::uint8_t>& data) {
+    BenchDrive drive;
+    drive.OnSectorRead([](std::uint32_t addr, std::span<std::uint8_t> data) {
         if (addr == 0x21 * 64) {
             for (std::size_t k = 1; k <= 4; ++k) data[k] ^= 0x01;
         }
-    };
+    });
     Prepare(drive, {"-winfo", "20", "21"});
     tamflash::RunFirmwareWrite(ctx);
-    EXPECT_EQ(std::count(drive.erasedBlocks.begin(), drive.erasedBlocks.end(), 0x21u),
-              tamflash::kMaxWritePassesFixedTarget);
+    const auto erases = drive.EraseRequests();
+    EXPECT_EQ(std::count(erases.begin(), erases.end(), 0x21u), tamflash::kMaxWritePassesFixedTarget);
     EXPECT_NE(
         Text().find("\nThe firmware was not written after 3 write passes on the same blocks: giving up.\n"),
         std::string::npos)
@@ -267,14 +280,15 @@ TEST_F(FirmwareWriteTest, EveryPassIsJudgedOnItsOwnMismatches) {
 TEST_F(FirmwareWriteTest, NamedBlocksAreErasedBeforeTheWriteAndChecked) {
     {
         SCOPED_TRACE("a used block named for the information block");
-        FakeNandDrive drive;
-        drive.SetSector(0x20 * 64, {1, 2, 3});
-        drive.SetSector(0x20 * 64 + 63, {4, 5, 6});
+        BenchDrive drive;
+        drive.PutSector(0x20 * 64, {1, 2, 3});
+        drive.PutSector(0x20 * 64 + 63, {4, 5, 6});
         Prepare(drive, {"-winfo", "20", "21"});
         tamflash::RunFirmwareWrite(ctx);
         EXPECT_NE(Text().find("\nSUCCESS TurnOnISP2 \n"), std::string::npos) << Text();
-        EXPECT_EQ(drive.erasedBlocks.front(), 0x20u);
-        EXPECT_TRUE(drive.reprogrammed.empty());
+        ASSERT_FALSE(drive.EraseRequests().empty());
+        EXPECT_EQ(drive.EraseRequests().front(), 0x20u);
+        EXPECT_TRUE(drive.SectorsWrittenTwice().empty());
         EXPECT_EQ(drive.Sector(0x20 * 64)[0], 'C');
     }
     struct Case {
@@ -291,21 +305,21 @@ TEST_F(FirmwareWriteTest, NamedBlocksAreErasedBeforeTheWriteAndChecked) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words[1] + " " + (c.words.size() > 2 ? c.words[2] : ""));
         out.Clear();
-        FakeNandDrive drive;
+        BenchDrive drive;
         Prepare(drive, c.words);
         tamflash::RunFirmwareWrite(ctx);
-        EXPECT_TRUE(drive.erasedBlocks.empty());
-        EXPECT_TRUE(drive.writtenSectors.empty());
+        EXPECT_TRUE(drive.EraseRequests().empty());
+        EXPECT_TRUE(drive.Sent("WritePHYSectors").empty());
         EXPECT_NE(Text().find(std::string("\nBlocks refused: ") + c.problem), std::string::npos) << Text();
     }
     {
         SCOPED_TRACE("a named information block that does not erase");
         out.Clear();
-        FakeNandDrive drive;
-        drive.badBlocks = {0x20};
+        BenchDrive drive;
+        drive.Fault(sim::BlockFault(sim::FaultKind::EraseFailure, 0x20));
         Prepare(drive, {"-winfo", "20", "21"});
         tamflash::RunFirmwareWrite(ctx);
-        EXPECT_TRUE(drive.writtenSectors.empty());
+        EXPECT_TRUE(drive.Sent("WritePHYSectors").empty());
         EXPECT_NE(Text().find("(A(800)) does not erase"), std::string::npos) << Text();
     }
 }
@@ -314,17 +328,17 @@ TEST_F(FirmwareWriteTest, NamedBlocksAreErasedBeforeTheWriteAndChecked) {
 TEST_F(FirmwareWriteTest, EveryGiveUpEndsWithItsOwnVerdict) {
     struct Case {
         const char* what;
-        std::function<void(FakeNandDrive&)> fault;
+        std::function<void(BenchDrive&)> fault;
         const char* verdict;
         bool finished;  // the information block was written
     };
     auto flips = [](std::map<std::uint32_t, std::vector<std::size_t>> at) {
-        return [at](FakeNandDrive& d) {
-            d.readFault = [at](std::uint32_t addr, std::vector<std::uint8_t>& data) {
+        return [at](BenchDrive& d) {
+            d.OnSectorRead([at](std::uint32_t addr, std::span<std::uint8_t> data) {
                 if (const auto it = at.find(addr); it != at.end()) {
                     for (const std::size_t k : it->second) data[k] ^= 0x01;
                 }
-            };
+            });
         };
     };
     // Eight tolerated mismatches (two per 512-byte unit) use up the restarts of the pass.
@@ -333,17 +347,22 @@ TEST_F(FirmwareWriteTest, EveryGiveUpEndsWithItsOwnVerdict) {
     for (std::size_t k = 1; k <= 20; ++k) many.push_back(k);
     const Case cases[] = {
         {"GetPhyInquiry of a code piece fails",
-         [](FakeNandDrive& d) {
-             d.fails = [](const testsupport::SentRequest& r) {
-                 return r.cdb[0] == 0xF2 && devcmd::Be32(&r.cdb[2]) == 66;
-             };
+         [](BenchDrive& d) {
+             FailRequestsWhere(
+                 d.volume,
+                 [](const SentRequest& r) { return r.cdb[0] == 0xF2 && devcmd::Be32(&r.cdb[2]) == 66; },
+                 Failure::Platform);
          },
          "\nGetPhyInquiry failed: the firmware write stops here.\n", false},
         {"the drive goes away during the check",
-         [](FakeNandDrive& d) {
-             d.fails = [&d](const testsupport::SentRequest& r) {
-                 return r.cdb[0] == 0xF8 && !d.writtenSectors.empty() && devcmd::Be32(&r.cdb[2]) >= 64;
-             };
+         [](BenchDrive& d) {
+             FailRequestsWhere(
+                 d.volume,
+                 [&d](const SentRequest& r) {
+                     return r.cdb[0] == 0xF8 && !d.Sent("WritePHYSectors").empty() &&
+                            devcmd::Be32(&r.cdb[2]) >= 64;
+                 },
+                 Failure::Platform);
          },
          "\nThe read-back of A(40) failed: the code was not verified.\n", false},
         {"more than 16 wrong bytes in one unit", flips({{64, spread}, {65, many}}),
@@ -353,19 +372,23 @@ TEST_F(FirmwareWriteTest, EveryGiveUpEndsWithItsOwnVerdict) {
         {"a final unit with five wrong bytes", flips({{64, spread}, {65, {1, 2, 3, 4, 5}}}),
          "\nThe code read back with errors (kk=5): the information block was not written.\n", false},
         {"every information block reads back wrong",
-         [](FakeNandDrive& d) {
-             d.readFault = [](std::uint32_t addr, std::vector<std::uint8_t>& data) {
+         [](BenchDrive& d) {
+             d.OnSectorRead([](std::uint32_t addr, std::span<std::uint8_t> data) {
                  if (addr % 64 == 0 && data[0] == 'C')
                      data[0x40] ^= 0xFF;
-             };
+             });
          },
          "\nThe information block was not written after 10 attempts: the drive is not programmed.\n", false},
         {"the chip ID read of the restart code load fails",
-         [](FakeNandDrive& d) {
-             d.fails = [&d](const testsupport::SentRequest& r) {
-                 return r.cdb[0] == 0xFD && r.cdb[1] == 0x10 &&
-                        std::count(d.writtenSectors.begin(), d.writtenSectors.end(), 0u) > 0;
-             };
+         [](BenchDrive& d) {
+             FailRequestsWhere(
+                 d.volume,
+                 [&d](const SentRequest& r) {
+                     const auto written = d.Addresses("WritePHYSectors");
+                     return r.cdb[0] == 0xFD && r.cdb[1] == 0x10 &&
+                            std::count(written.begin(), written.end(), 0u) > 0;
+                 },
+                 Failure::Platform);
          },
          "\nThe restart code was not loaded: the controller was not restarted (TurnOnISP2 not sent).\n",
          true},
@@ -373,7 +396,7 @@ TEST_F(FirmwareWriteTest, EveryGiveUpEndsWithItsOwnVerdict) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         out.Clear();
-        FakeNandDrive drive;
+        BenchDrive drive;
         c.fault(drive);
         Prepare(drive, {"-winfo"});
         ctx.Code_Addr = 0;
@@ -382,37 +405,37 @@ TEST_F(FirmwareWriteTest, EveryGiveUpEndsWithItsOwnVerdict) {
         EXPECT_EQ(Text().substr(Text().size() - std::strlen(c.verdict)), c.verdict) << Text();
         EXPECT_EQ(Text().find("SUCCESS"), std::string::npos);
         EXPECT_EQ(Text().find("Write Flash info and Flash Code Finish.") != std::string::npos, c.finished);
-        EXPECT_TRUE(drive.reprogrammed.empty());
+        EXPECT_TRUE(drive.SectorsWrittenTwice().empty());
     }
 }
 
 // The zone sector's copy in the block's last sector is read back too: a wrong copy moves the
 // information block on, and no sector is programmed twice.
 TEST_F(FirmwareWriteTest, ZoneCopyIsVerified) {
-    FakeNandDrive drive;
+    BenchDrive drive;
     bool faulted = false;
-    drive.readFault = [&](std::uint32_t addr, std::vector<std::uint8_t>& data) {
+    drive.OnSectorRead([&](std::uint32_t addr, std::span<std::uint8_t> data) {
         if (addr == 63 && !faulted) {
             faulted = true;
             data[7] ^= 0x10;
         }
-    };
+    });
     Prepare(drive, {"-winfo"});
     tamflash::RunFirmwareWrite(ctx);
     EXPECT_NE(Text().find("\nError WINFO zone copy A=7,"), std::string::npos) << Text();
     EXPECT_EQ(drive.Sector(2 * 64)[0], 'C');
     EXPECT_NE(Text().find("\nSUCCESS TurnOnISP2 \n"), std::string::npos);
-    EXPECT_TRUE(drive.reprogrammed.empty());
+    EXPECT_TRUE(drive.SectorsWrittenTwice().empty());
 }
 
 // The last 4 KiB piece (image offsets 0xF000-0xFFFF) is compared like the others.
 TEST_F(FirmwareWriteTest, TheLastCodePieceIsCompared) {
-    FakeNandDrive drive;
-    drive.readFault = [](std::uint32_t addr, std::vector<std::uint8_t>& data) {
+    BenchDrive drive;
+    drive.OnSectorRead([](std::uint32_t addr, std::span<std::uint8_t> data) {
         if (addr == 64 + 22) {  // the sector of image offset 0xF000 in block 1
             for (std::size_t k = 1; k <= 4; ++k) data[k] ^= 0x01;
         }
-    };
+    });
     Prepare(drive, {"-winfo"});
     tamflash::RunFirmwareWrite(ctx);
     EXPECT_NE(Text().find("\nErr A=f001,"), std::string::npos) << Text();
@@ -427,17 +450,17 @@ TEST_F(FirmwareWriteTest, StaleInformationBlockIsInvalidatedOrTheWriteStops) {
     for (const bool overwritable : {true, false}) {
         SCOPED_TRACE(overwritable ? "overwritten" : "stuck");
         out.Clear();
-        FakeNandDrive drive;
+        BenchDrive drive;
         std::vector<std::uint8_t> old(2048, 0);
         std::copy_n("CodeMark", 8, old.begin());
         devcmd::PutBe16(&old[info::CodeBank], 0x40);
-        drive.SetSector(0, old);
-        drive.badBlocks = {0};
+        drive.PutSector(0, old);
+        drive.Fault(sim::BlockFault(sim::FaultKind::EraseFailure, 0));
         if (!overwritable) {
-            drive.readFault = [](std::uint32_t addr, std::vector<std::uint8_t>& data) {
+            drive.OnSectorRead([](std::uint32_t addr, std::span<std::uint8_t> data) {
                 if (addr == 0)
                     data[0] = 'C';
-            };
+            });
         }
         Prepare(drive, {"-winfo"});
         ctx.Code_Addr = 0;
@@ -447,7 +470,7 @@ TEST_F(FirmwareWriteTest, StaleInformationBlockIsInvalidatedOrTheWriteStops) {
             EXPECT_EQ(drive.Sector(64)[0], 'C');
             EXPECT_NE(Text().find("\nSUCCESS TurnOnISP2 \n"), std::string::npos) << Text();
         } else {
-            EXPECT_EQ(drive.erasedBlocks, std::vector<std::uint32_t>{0});
+            EXPECT_EQ(drive.EraseRequests(), std::vector<std::uint32_t>{0});
             EXPECT_NE(Text().find("can neither be erased nor overwritten"), std::string::npos) << Text();
             EXPECT_EQ(Text().find("SUCCESS"), std::string::npos);
         }

@@ -3,8 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "devcmd/byte_order.h"
 #include "tamflash/info/info_commands.h"
 #include "tamflash/info/info_dumps.h"
@@ -40,61 +38,62 @@ class InfoFailureTest : public DriveFixture {
 };
 
 TEST_F(InfoFailureTest, AConfirmedDumpRewriteWritesBackTheWholeBlock) {
-    FakeNandDrive drive;
-    drive.SetSector(0x80, {0x43, 1, 2});  // block 2: its first sector, the dumped one, and its last
-    drive.SetSector(0x85, {5, 5});
-    drive.SetSector(0xBF, {0xBF});
+    testsupport::BenchDrive drive;
+    drive.PutSector(0x80, {0x43, 1, 2});  // block 2: its first sector, the dumped one, and its last
+    drive.PutSector(0x85, {5, 5});
+    drive.PutSector(0xBF, {0xBF});
     Prepare(drive, {"-dumpp", "85"});
     in.text = "Y";
     tamflash::RunPhysicalDump(ctx);
-    EXPECT_EQ(drive.erasedBlocks, (std::vector<std::uint32_t>{2}));
+    EXPECT_EQ(drive.ErasedBlocks(), (std::vector<std::uint32_t>{2}));
     EXPECT_EQ(drive.Sector(0x80)[0], 0x43);
     EXPECT_EQ(drive.Sector(0xBF)[0], 0xBF);
     EXPECT_EQ(drive.Sector(0x85)[0], 0x44);
     EXPECT_EQ(drive.Sector(0x85)[1], 5);
-    EXPECT_TRUE(drive.reprogrammed.empty());
+    EXPECT_TRUE(drive.SectorsWrittenTwice().empty());
     EXPECT_THAT(Text(), HasSubstr("Y erases the whole block at 80;"));
 }
 
 TEST_F(InfoFailureTest, ADumpRewriteWritesNothingWithoutAGoodErase) {
     for (const Failure how : {Failure::Platform, Failure::CheckCondition}) {
-        FakeNandDrive drive;
-        drive.SetSector(0x80, {0x43, 1, 2});
+        testsupport::BenchDrive drive;
+        drive.PutSector(0x80, {0x43, 1, 2});
         Prepare(drive, {"-dumpp", "80"});
-        FailRequest(volume, {0xFE}, 1, how);
+        FailRequest(drive.volume, {0xFE}, 1, how);
         in.text = "Y";
         in.next = 0;
         tamflash::RunPhysicalDump(ctx);
-        EXPECT_TRUE(drive.writtenSectors.empty());
+        EXPECT_TRUE(drive.Sent("WritePHYSectors").empty());
         EXPECT_EQ(drive.Sector(0x80)[0], 0x43);
         EXPECT_THAT(Text(), HasSubstr("failed: nothing was written"));
     }
 }
 
 TEST_F(InfoFailureTest, ADumpRewriteAcrossABlockEndIsNotOffered) {
-    FakeNandDrive drive;
+    testsupport::BenchDrive drive;
     Prepare(drive, {"-dumpp", "BF", "2"});
     in.text = "Y";
     tamflash::RunPhysicalDump(ctx);
-    EXPECT_TRUE(drive.erasedBlocks.empty());
+    EXPECT_TRUE(drive.ErasedBlocks().empty());
     EXPECT_THAT(Text(), Not(HasSubstr("(Y/N)?")));
 }
 
 TEST_F(InfoFailureTest, Dump1RefusesAMissingThirdValue) {
-    FakeNandDrive drive;
+    testsupport::BenchDrive drive;
     Prepare(drive, {"-dump1", "0", "1"});
     tamflash::RunDump1(ctx);
-    EXPECT_TRUE(volume.sent.empty());
+    EXPECT_TRUE(drive.volume.sent.empty());
     EXPECT_THAT(Text(), HasSubstr("Missing argument."));
 }
 
 TEST_F(InfoFailureTest, MarkbadReadsBothListLayouts) {
     std::ofstream("bad.txt") << "Bad block list\nNo. 12 : 3A5\nNo. 1 3A6\nNo.3 : 7\n";
-    FakeNandDrive drive;
+    testsupport::BenchDrive drive;
     Prepare(drive, {"-markbad", "bad.txt"});
     tamflash::RunMarkBad(ctx);
-    EXPECT_EQ(drive.markedBad, (std::vector<std::uint32_t>{0x3A5 * 64, 0x3A5 * 64 + 63, 0x3A6 * 64,
-                                                           0x3A6 * 64 + 63, 7 * 64, 7 * 64 + 63}));
+    EXPECT_EQ(drive.Addresses("MarkBadBlock"),
+              (std::vector<std::uint32_t>{0x3A5 * 64, 0x3A5 * 64 + 63, 0x3A6 * 64, 0x3A6 * 64 + 63, 7 * 64,
+                                          7 * 64 + 63}));
 }
 
 TEST_F(InfoFailureTest, MarkbadRefusesTheWholeListNamingTheLine) {
@@ -112,11 +111,11 @@ TEST_F(InfoFailureTest, MarkbadRefusesTheWholeListNamingTheLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
         std::ofstream("bad.txt") << c.list;
-        FakeNandDrive drive;
+        testsupport::BenchDrive drive;
         Prepare(drive, {"-markbad", "bad.txt"});
         out.Clear();
         tamflash::RunMarkBad(ctx);
-        EXPECT_TRUE(drive.markedBad.empty());
+        EXPECT_TRUE(drive.Addresses("MarkBadBlock").empty());
         EXPECT_THAT(Text(), HasSubstr("no block was marked"));
         EXPECT_THAT(Text(), HasSubstr(c.problem));
     }
@@ -124,33 +123,33 @@ TEST_F(InfoFailureTest, MarkbadRefusesTheWholeListNamingTheLine) {
 
 TEST_F(InfoFailureTest, MarkbadMarksNothingWithoutTheFlashParameters) {
     std::ofstream("bad.txt") << "No. 1 : 3A5\n";
-    FakeNandDrive drive;
+    testsupport::BenchDrive drive;
     Prepare(drive, {"-markbad", "bad.txt"});
-    FailRequest(volume, {0xF2}, 1, Failure::CheckCondition);
+    FailRequest(drive.volume, {0xF2}, 1, Failure::CheckCondition);
     tamflash::RunMarkBad(ctx);
-    EXPECT_TRUE(drive.markedBad.empty());
+    EXPECT_TRUE(drive.Addresses("MarkBadBlock").empty());
     EXPECT_THAT(Text(), HasSubstr("GetPhyInquiry failed"));
 }
 
 TEST_F(InfoFailureTest, TheReadoutOffersNoEraseWithoutTheFlashParameters) {
     for (const Failure how : {Failure::Platform, Failure::CheckCondition}) {
-        FakeNandDrive drive;
+        testsupport::BenchDrive drive;
         Prepare(drive, {"-rinfo"});
         PlaceStoredBlock(0x85);
         ctx.Code_Addr = 0x40;
-        FailRequest(volume, {0xF2}, 1, how);
+        FailRequest(drive.volume, {0xF2}, 1, how);
         in.text = "Y";
         in.next = 0;
         out.Clear();
         tamflash::RunInformationReadout(ctx);
         EXPECT_THAT(Text(), HasSubstr("GetPhyInquiry failed"));
         EXPECT_THAT(Text(), Not(HasSubstr("(Y/N)?")));
-        EXPECT_TRUE(drive.erasedBlocks.empty());
+        EXPECT_TRUE(drive.ErasedBlocks().empty());
     }
 }
 
 TEST_F(InfoFailureTest, TheReadoutOffersNoEraseForADamagedBlock) {
-    FakeNandDrive drive;
+    testsupport::BenchDrive drive;
     Prepare(drive, {"-rinfo"});
     PlaceStoredBlock(0x85);
     ctx.ReadBuffer[info::CodeBank] ^= 0x02;  // one bit of the ISP block address
@@ -159,64 +158,26 @@ TEST_F(InfoFailureTest, TheReadoutOffersNoEraseForADamagedBlock) {
     tamflash::RunInformationReadout(ctx);
     EXPECT_THAT(Text(), HasSubstr("fails the checksum of its quarter 1"));
     EXPECT_THAT(Text(), Not(HasSubstr("(Y/N)?")));
-    EXPECT_TRUE(drive.erasedBlocks.empty());
+    EXPECT_TRUE(drive.ErasedBlocks().empty());
 }
 
 TEST_F(InfoFailureTest, AConfirmedReadoutStopsErasingWhenTheDriveStopsAnswering) {
-    FakeNandDrive drive;
-    drive.unansweredErases.insert(0);
+    testsupport::BenchDrive drive;
+    // Every erase of block 0 goes unanswered, however often it is sent.
+    testsupport::FailRequestsWhere(
+        drive.volume,
+        [&drive](const testsupport::SentRequest& r) {
+            return testsupport::RequestName(r) == "PHYEraseWithReturn" &&
+                   drive.BlockOf(devcmd::Be32(&r.cdb[2])) == 0;
+        },
+        Failure::Platform);
     Prepare(drive, {"-rinfo"});
     PlaceStoredBlock(0x85);
     ctx.Code_Addr = 0x40;
     in.text = "Y";
     tamflash::RunInformationReadout(ctx);
-    EXPECT_TRUE(drive.erasedBlocks.empty());
+    EXPECT_TRUE(drive.ErasedBlocks().empty());
     EXPECT_THAT(Text(), HasSubstr("the code blocks are not all erased"));
-}
-
-TEST(BuildStampPlace, TheLastPieceOfTheFirmwareOnEverySectorSize) {
-    struct Case {
-        std::uint16_t sectorSize, maxPhy, maxLog, entry;
-        std::uint32_t sector;
-        std::size_t offset;
-    };
-    const Case cases[] = {
-        {2048, 64, 64, 0x5E, 0x5F, 0x7D0},      // the piece's second sector
-        {512, 32, 32, 0x58, 0x5F, 0x1D0},       // its eighth
-        {4096, 128, 128, 0x8B, 0x8B, 0xFD0},    // the piece is the sector
-        {8192, 256, 256, 0x10B, 0x10B, 0xFD0},  // the piece begins the sector
-        {4096, 192, 256, 0xC5, 0x105, 0xFD0},   // compact sector 0xC5: block 1, sector 5
-        {2048, 64, 64, 0x13F, 0x140, 0x7D0},    // above 0x100 the high byte counts
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.entry);
-        std::array<std::uint8_t, 512> block{};
-        devcmd::PutBe16(&block[info::maxPhySectors], c.maxPhy);
-        devcmd::PutBe16(&block[info::maxLogSectors], c.maxLog);
-        devcmd::PutBe16(&block[0xC6], c.entry);
-        const auto place = tamflash::BuildStampPlace(block.data(), c.sectorSize);
-        ASSERT_TRUE(place.has_value());
-        EXPECT_EQ(place->sector, c.sector);
-        EXPECT_EQ(place->offset, c.offset);
-    }
-    std::array<std::uint8_t, 512> noGeometry{};
-    EXPECT_FALSE(tamflash::BuildStampPlace(noGeometry.data(), 2048).has_value());
-}
-
-TEST(FreshBuffers, ABufferReplacedByACommandHoldsNoOldMemory) {
-    // Memory just released with a pattern in it is what a new allocation usually gets back.
-    constexpr std::size_t kSize = 4096;
-    void* old = std::malloc(kSize);
-    ASSERT_NE(old, nullptr);
-    std::fill_n(static_cast<std::uint8_t*>(old), kSize, std::uint8_t{0xBE});
-    std::free(old);
-    devcmd::StringSink out;
-    testsupport::ScriptedInput in;
-    testsupport::StillClock clock;
-    tamflash::Context ctx(out, in, clock);
-    ctx.Reallocate(ctx.WriteBuffer, kSize);
-    EXPECT_TRUE(std::all_of(ctx.WriteBuffer.data, ctx.WriteBuffer.data + kSize,
-                            [](std::uint8_t b) { return b == 0; }));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// "-markbad", "-dumpp" and the "-rinfo" readout against a fake NAND drive.
+// "-markbad", "-dumpp" and the "-rinfo" readout against the bench's drive.
 #include <gtest/gtest.h>
 
 #include "devcmd/byte_order.h"
@@ -18,10 +18,10 @@ class InfoCommandTest : public DriveFixture {};
 
 TEST_F(InfoCommandTest, MarkbadMarksFirstAndLastSectorOfEachListedBlock) {
     std::ofstream("bad.txt") << "No. 1 : 3A5\nNo. 2 : 7\n";
-    FakeNandDrive drive;
+    testsupport::BenchDrive drive;
     Prepare(drive, {"-markbad", "bad.txt"});
     tamflash::RunMarkBad(ctx);
-    EXPECT_EQ(drive.markedBad,
+    EXPECT_EQ(drive.Addresses("MarkBadBlock"),
               (std::vector<std::uint32_t>{0x3A5 * 64, 0x3A5 * 64 + 63, 7 * 64, 7 * 64 + 63}));
     EXPECT_NE(Text().find("The file bad.txt was opened\n,Max_SB=      3f\nMarkbad Block      3A5"),
               std::string::npos)
@@ -30,41 +30,41 @@ TEST_F(InfoCommandTest, MarkbadMarksFirstAndLastSectorOfEachListedBlock) {
 
 TEST_F(InfoCommandTest, MarkbadRefusesAListWithAnOverlongTokenWithoutSendingAnything) {
     std::ofstream("bad.txt") << "No. 1 : 3A5\nNo. 2 : " << std::string(40, '1') << "\n";
-    FakeNandDrive drive;
+    testsupport::BenchDrive drive;
     Prepare(drive, {"-markbad", "bad.txt"});
     tamflash::RunMarkBad(ctx);
-    EXPECT_TRUE(volume.sent.empty());
+    EXPECT_TRUE(drive.volume.sent.empty());
     EXPECT_NE(Text().find("refused"), std::string::npos);
 }
 
 TEST_F(InfoCommandTest, MarkbadWithoutItsFile) {
-    FakeNandDrive drive;
+    testsupport::BenchDrive drive;
     Prepare(drive, {"-markbad", "missing.txt"});
     tamflash::RunMarkBad(ctx);
     EXPECT_EQ(Text(), "The file missing.txt was not opened\n");
-    EXPECT_TRUE(volume.sent.empty());
+    EXPECT_TRUE(drive.volume.sent.empty());
 }
 
 TEST_F(InfoCommandTest, DumppRewritesOnlyOnAnUpperCaseY) {
     for (const char* answer : {"y", "N", ""}) {
         SCOPED_TRACE(answer);
-        FakeNandDrive drive;
-        drive.SetSector(0x80, {1, 2, 3});
+        testsupport::BenchDrive drive;
+        drive.PutSector(0x80, {1, 2, 3});
         Prepare(drive, {"-dumpp", "80"});
         in.text = answer;
         in.next = 0;
         tamflash::RunPhysicalDump(ctx);
-        EXPECT_TRUE(drive.erasedBlocks.empty());
-        EXPECT_TRUE(drive.writtenSectors.empty());
+        EXPECT_TRUE(drive.ErasedBlocks().empty());
+        EXPECT_TRUE(drive.Sent("WritePHYSectors").empty());
     }
-    FakeNandDrive drive;
-    drive.SetSector(0x80, {1, 2, 3});
+    testsupport::BenchDrive drive;
+    drive.PutSector(0x80, {1, 2, 3});
     Prepare(drive, {"-dumpp", "80"});
     in.text = "Y";
     in.next = 0;
     out.Clear();
     tamflash::RunPhysicalDump(ctx);
-    EXPECT_EQ(drive.erasedBlocks, (std::vector<std::uint32_t>{2}));
+    EXPECT_EQ(drive.ErasedBlocks(), (std::vector<std::uint32_t>{2}));
     EXPECT_EQ(drive.Sector(0x80)[0], 0x44);
     EXPECT_EQ(drive.Sector(0x80)[1], 2);
     EXPECT_NE(Text().find("WritePHYSectors ,StartAddr=80 ,SectorNumber=1(Y/N)?maxPhySectors = 40\n"),
@@ -74,17 +74,17 @@ TEST_F(InfoCommandTest, DumppRewritesOnlyOnAnUpperCaseY) {
 TEST_F(InfoCommandTest, DumppRefusesCountsThatDoNotFit) {
     for (const char* count : {"0", "21", "100"}) {  // 0x21 sectors of 2048 bytes exceed 64 KiB
         SCOPED_TRACE(count);
-        FakeNandDrive drive;
+        testsupport::BenchDrive drive;
         Prepare(drive, {"-dumpp", "80", count});
-        volume.sent.clear();
+        drive.volume.sent.clear();
         tamflash::RunPhysicalDump(ctx);
-        EXPECT_TRUE(volume.sent.empty());
+        EXPECT_TRUE(drive.volume.sent.empty());
         EXPECT_NE(Text().find("refused"), std::string::npos);
     }
 }
 
 TEST_F(InfoCommandTest, RinfoReadsOutTheStoredBlockAndErasesNothingWhenRefused) {
-    FakeNandDrive drive;
+    testsupport::BenchDrive drive;
     Prepare(drive, {"-rinfo"});
     std::uint8_t* b = ctx.ReadBuffer.data;
     std::fill_n(b, 1536, 0);
@@ -112,7 +112,7 @@ TEST_F(InfoCommandTest, RinfoReadsOutTheStoredBlockAndErasesNothingWhenRefused) 
     EXPECT_TRUE(ctx.dev.bMaker07);
     EXPECT_NE(t.find("RsvBlks = 0\n"), std::string::npos);
     EXPECT_NE(t.find("Are you sure to PHYEraseWithReturn the CIS_PB=40 ,ISP_PB=85(Y/N)?"), std::string::npos);
-    EXPECT_TRUE(drive.erasedBlocks.empty());
+    EXPECT_TRUE(drive.ErasedBlocks().empty());
 }
 
 }  // namespace

@@ -2,16 +2,25 @@
 // counts and the printouts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <sstream>
 
+#include "devcmd/byte_order.h"
 #include "devcmd/output.h"
+#include "tamflash/context.h"
 #include "tamflash/info/info_dumps.h"
 #include "tamflash/info/info_markbad.h"
 #include "tamflash/info/info_readout.h"
+#include "tamflash/records/info_block_layout.h"
 #include "tamflash/shared/info_address.h"
 #include "tamflash/shared/info_printout.h"
+#include "tests/support/console_doubles.h"
 
 namespace {
+
+namespace info = tamflash::records::info;
 
 TEST(CodeBlockAddress, CompactFormSpansMaxLogSectorsPerBlock) {
     struct Case {
@@ -109,6 +118,51 @@ TEST(InfoPrintout, BuildStampDateAndName) {
     out.Clear();
     tamflash::PrintBuildStamp(out, stamp);
     EXPECT_NE(out.Text().find(",AAAAAAAAAAAAAAAA,"), std::string::npos);
+}
+
+TEST(BuildStampPlace, TheLastPieceOfTheFirmwareOnEverySectorSize) {
+    struct Case {
+        std::uint16_t sectorSize, maxPhy, maxLog, entry;
+        std::uint32_t sector;
+        std::size_t offset;
+    };
+    const Case cases[] = {
+        {2048, 64, 64, 0x5E, 0x5F, 0x7D0},      // the piece's second sector
+        {512, 32, 32, 0x58, 0x5F, 0x1D0},       // its eighth
+        {4096, 128, 128, 0x8B, 0x8B, 0xFD0},    // the piece is the sector
+        {8192, 256, 256, 0x10B, 0x10B, 0xFD0},  // the piece begins the sector
+        {4096, 192, 256, 0xC5, 0x105, 0xFD0},   // compact sector 0xC5: block 1, sector 5
+        {2048, 64, 64, 0x13F, 0x140, 0x7D0},    // above 0x100 the high byte counts
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        std::array<std::uint8_t, 512> block{};
+        devcmd::PutBe16(&block[info::maxPhySectors], c.maxPhy);
+        devcmd::PutBe16(&block[info::maxLogSectors], c.maxLog);
+        devcmd::PutBe16(&block[0xC6], c.entry);
+        const auto place = tamflash::BuildStampPlace(block.data(), c.sectorSize);
+        ASSERT_TRUE(place.has_value());
+        EXPECT_EQ(place->sector, c.sector);
+        EXPECT_EQ(place->offset, c.offset);
+    }
+    std::array<std::uint8_t, 512> noGeometry{};
+    EXPECT_FALSE(tamflash::BuildStampPlace(noGeometry.data(), 2048).has_value());
+}
+
+TEST(FreshBuffers, ABufferReplacedByACommandHoldsNoOldMemory) {
+    // Memory just released with a pattern in it is what a new allocation usually gets back.
+    constexpr std::size_t kSize = 4096;
+    void* old = std::malloc(kSize);
+    ASSERT_NE(old, nullptr);
+    std::fill_n(static_cast<std::uint8_t*>(old), kSize, std::uint8_t{0xBE});
+    std::free(old);
+    devcmd::StringSink out;
+    testsupport::ScriptedInput in;
+    testsupport::StillClock clock;
+    tamflash::Context ctx(out, in, clock);
+    ctx.Reallocate(ctx.WriteBuffer, kSize);
+    EXPECT_TRUE(std::all_of(ctx.WriteBuffer.data, ctx.WriteBuffer.data + kSize,
+                            [](std::uint8_t b) { return b == 0; }));
 }
 
 }  // namespace

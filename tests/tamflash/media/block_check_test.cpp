@@ -1,4 +1,5 @@
-// CheckFlashBlocks on a scripted drive whose check program leaves a status table per zone.
+// CheckFlashBlocks on the bench's drive, whose scripted check program leaves a status table per
+// zone.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -20,7 +21,8 @@ class BlockCheck : public mediatest::MediaTest {
         MediaTest::SetUp();
         WriteImage("cus.bin", 0x20000);
         drive.chipId = {0xAD, 0xDA, 0x00, 0x00, 0x00};
-        drive.onCheckBlock = [this](mediatest::FakeDrive& d, std::uint8_t c, std::uint8_t z, std::uint8_t m) {
+        drive.onCheckBlock = [this](mediatest::MediaDrive& d, std::uint8_t c, std::uint8_t z,
+                                    std::uint8_t m) {
             checks.push_back({c, z, m});
             const auto ram = std::vector<std::uint8_t>(d.xdata.begin() + 0xF000, d.xdata.end());
             codeRamAtCheck.push_back(ram == Section(0xC000)   ? "check"

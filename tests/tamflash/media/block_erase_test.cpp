@@ -1,4 +1,4 @@
-// EraseBlockRange on a scripted drive: ranges and the whole flash, marks and the bad list, the
+// EraseBlockRange on the bench's drive: ranges and the whole flash, marks and the bad list, the
 // redundant-area dump of mode 1, and an erase that the drive never answers.
 #include <gtest/gtest.h>
 

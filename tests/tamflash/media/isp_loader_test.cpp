@@ -1,4 +1,4 @@
-// InitISP and InitISP1 on a scripted drive: the generation-0 chip ID read, the image choice, the
+// InitISP and InitISP1 on the bench's drive: the generation-0 chip ID read, the image choice, the
 // section that lands in code RAM, the verification and the refusals.
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-using mediatest::FakeDrive;
+using mediatest::MediaDrive;
 
 class IspLoader : public mediatest::MediaTest {
   protected:

@@ -1,7 +1,7 @@
 #pragma once
-// A console-tool context over a small scripted drive: XDATA, a sector store, chip ID, flash
-// parameters, erase outcomes and check tables; every request is recorded by the fake volume.
-// Image files are written into a scratch working directory.
+// A console-tool context on the bench's drive in this process with a scripted flash identity;
+// every request is recorded by the fake volume. Image files are written into a scratch working
+// directory.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,7 +11,9 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,8 +21,10 @@
 #include "devcmd/output.h"
 #include "platform/clock.h"
 #include "tamflash/context.h"
+#include "tests/support/bench_drive_fixture.h"
 #include "tests/support/console_doubles.h"
 #include "tests/support/fake_volume.h"
+#include "tests/support/request_names.h"
 
 namespace mediatest {
 
@@ -57,41 +61,7 @@ inline std::array<std::uint8_t, 34> MakeParams(const Geometry& g) {
     return p;
 }
 
-// Short names of the requests the media routines send.
-inline std::string Name(const testsupport::SentRequest& r) {
-    const auto& c = r.cdb;
-    switch (c.at(0)) {
-        case 0xF2:
-            return "GetPhyInquiry";
-        case 0xF8:
-            return "ReadPHYSectors";
-        case 0xFA:
-            return "WritePHYSectors";
-        case 0xF9:
-            return "ReadRedundant";
-        case 0xFB:
-            return "MarkBadBlock";
-        case 0xFE:
-            return "PHYEraseWithReturn";
-        default:
-            break;
-    }
-    if (c[0] == 0xFD) {
-        if (c[1] == 0x00)
-            return c[2] == 0x00 ? "ReadXdata" : "WriteXdata";
-        if (c[1] == 0x10 || c[1] == 0x18)
-            return "GetChipID";
-        if (c[1] == 0x11)
-            return "DualDetect";
-        if (c[1] == 0x13)
-            return "TurnOffISP";
-        if (c[1] == 0x16)
-            return "TurnOnISP";
-        if (c[1] == 0x06)
-            return c[2] == 0x07 ? "TurnOnISP2" : "CheckBlock";
-    }
-    return "other";
-}
+using testsupport::RequestName;
 
 inline std::uint32_t Address(const testsupport::SentRequest& r) {
     return devcmd::Be32(r.cdb.data() + 2);
@@ -100,13 +70,33 @@ inline std::uint16_t XdataAddress(const testsupport::SentRequest& r) {
     return devcmd::Be16(r.cdb.data() + 3);
 }
 
-class FakeDrive {
+// The bench's drive in this process with a scripted flash identity: GetChipID and GetPhyInquiry
+// answer what the test sets, the check program's run is the test's (`onCheckBlock`), and so are
+// the failures below; XDATA, the sectors, erases and marks are the bench's own. Restarts of
+// code the test made up (TurnOnISP, TurnOnISP2) are accepted.
+class MediaDrive {
   public:
+    MediaDrive() {
+        UseProfile("slc2k");
+        volume.responder = [this](const testsupport::SentRequest& r) { return Answer(r); };
+        volume.alterReply = [this](const testsupport::SentRequest& r, std::span<std::uint8_t> data) {
+            AlterRead(r, data);
+        };
+    }
+
+    // A blank drive of another flash profile behind the same script.
+    void UseProfile(const char* profile) {
+        bench = std::make_unique<testsupport::BenchDrive>(profile);
+        bench->Sim().Control().EnsurePoweredUp();
+        xdata = std::span<std::uint8_t>(bench->Sim().Memory().xdata, 0x10000);
+        volume.drive = &bench->volume;
+    }
+
     testsupport::FakeVolume volume;
+    std::unique_ptr<testsupport::BenchDrive> bench;
+    std::span<std::uint8_t> xdata;  // the bench's XDATA, bank 0
     std::array<std::uint8_t, 5> chipId{0xEC, 0xDA, 0x10, 0x95, 0x44};
     std::array<std::uint8_t, 34> params = MakeParams(Geometry{});
-    std::vector<std::uint8_t> xdata = std::vector<std::uint8_t>(0x10000);
-    std::map<std::uint32_t, std::vector<std::uint8_t>> sectors;
     std::set<std::uint32_t> badErase;         // erase answers 1
     std::set<std::uint32_t> unansweredErase;  // the erase request fails at the transport
     std::set<std::uint32_t> refusedErase;     // CHECK CONDITION, status byte 0
@@ -114,21 +104,17 @@ class FakeDrive {
     std::set<std::string> refused;            // requests by name answered with CHECK CONDITION
     std::map<std::uint32_t, std::vector<std::size_t>> readFlips;  // sector -> byte offsets flipped on read
     std::set<std::uint16_t> codeRamFaults;                        // XDATA bytes that read back wrong
-    std::function<void(FakeDrive&, std::uint8_t, std::uint8_t, std::uint8_t)> onCheckBlock;
-
-    FakeDrive() {
-        volume.responder = [this](const testsupport::SentRequest& r) { return Answer(r); };
-    }
+    std::function<void(MediaDrive&, std::uint8_t, std::uint8_t, std::uint8_t)> onCheckBlock;
 
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
-        for (const auto& r : volume.sent) names.push_back(Name(r));
+        for (const auto& r : volume.sent) names.push_back(RequestName(r));
         return names;
     }
     std::vector<const testsupport::SentRequest*> Sent(const std::string& name) const {
         std::vector<const testsupport::SentRequest*> found;
         for (const auto& r : volume.sent)
-            if (Name(r) == name)
+            if (RequestName(r) == name)
                 found.push_back(&r);
         return found;
     }
@@ -136,8 +122,8 @@ class FakeDrive {
   private:
     testsupport::Reply Answer(const testsupport::SentRequest& r) {
         testsupport::Reply reply;
-        const std::string name = Name(r);
-        if (unanswered.count(name)) {
+        const std::string name = RequestName(r);
+        if (unanswered.count(name) || (name == "PHYEraseWithReturn" && unansweredErase.count(Address(r)))) {
             reply.ok = false;
             reply.lastError = 31;
             return reply;
@@ -152,59 +138,51 @@ class FakeDrive {
         } else if (name == "GetPhyInquiry") {
             reply.data.assign(params.begin(), params.end());
             devcmd::PutBe16(reply.data.data() + 26, static_cast<std::uint16_t>(Address(r) ^ 0x8000));
-        } else if (name == "ReadXdata") {
-            const std::uint16_t a = XdataAddress(r);
-            reply.data.assign(xdata.begin() + a,
-                              xdata.begin() + std::min<std::size_t>(a + 512u, xdata.size()));
-            for (std::uint16_t f : codeRamFaults)
-                if (f >= a && f < a + 512u)
-                    reply.data[f - a] ^= 0xFF;
-        } else if (name == "WriteXdata") {
-            const std::uint16_t a = XdataAddress(r);
-            const std::size_t n = devcmd::Be16(r.cdb.data() + 7);
-            std::copy_n(r.dataOut.begin(), std::min<std::size_t>({n, 512, xdata.size() - a}),
-                        xdata.begin() + a);
-        } else if (name == "WritePHYSectors" || name == "ReadPHYSectors") {
-            const std::size_t n = r.cdb[8];
-            const std::size_t each = n == 0 ? 0 : r.length / n;
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::uint32_t a = Address(r) + static_cast<std::uint32_t>(i);
-                if (name == "WritePHYSectors") {
-                    sectors[a].assign(r.dataOut.begin() + static_cast<std::ptrdiff_t>(i * each),
-                                      r.dataOut.begin() + static_cast<std::ptrdiff_t>((i + 1) * each));
-                } else {
-                    std::vector<std::uint8_t> s =
-                        sectors.count(a) ? sectors[a] : std::vector<std::uint8_t>(each, 0xFF);
-                    s.resize(each, 0xFF);
-                    for (std::size_t off : readFlips[a]) s[off] ^= 0x01;
-                    reply.data.insert(reply.data.end(), s.begin(), s.end());
-                }
+        } else if (name == "PHYEraseWithReturn" && refusedErase.count(Address(r))) {
+            reply.scsiStatus = 2;
+            reply.data = {0};
+        } else if (name == "PHYEraseWithReturn" && badErase.count(Address(r))) {
+            reply.data = {1};
+        } else if (name == "CheckBlock") {
+            if (onCheckBlock) {
+                onCheckBlock(*this, r.cdb[3], r.cdb[4], r.cdb[5]);
             }
-        } else if (name == "PHYEraseWithReturn") {
-            if (unansweredErase.count(Address(r))) {
-                reply.ok = false;
-                reply.lastError = 31;
-            }
-            if (refusedErase.count(Address(r))) {
-                reply.scsiStatus = 2;
-            }
-            reply.data = {static_cast<std::uint8_t>(badErase.count(Address(r)) ? 1 : 0)};
-        } else if (name == "CheckBlock" && onCheckBlock) {
-            onCheckBlock(*this, r.cdb[3], r.cdb[4], r.cdb[5]);
         } else if (name == "TurnOnISP2" || name == "TurnOnISP") {
             reply.data = {0};
+        } else {
+            reply.passOn = true;
         }
         return reply;
     }
+
+    void AlterRead(const testsupport::SentRequest& r, std::span<std::uint8_t> data) {
+        const std::string name = RequestName(r);
+        if (name == "ReadXdata") {
+            const std::uint16_t a = XdataAddress(r);
+            for (const std::uint16_t f : codeRamFaults) {
+                if (f >= a && f < a + data.size()) {
+                    data[f - a] ^= 0xFF;
+                }
+            }
+        } else if (name == "ReadPHYSectors" && r.cdb[8] != 0) {
+            const std::size_t each = r.length / r.cdb[8];
+            for (std::size_t i = 0; i < r.cdb[8]; ++i) {
+                const auto it = readFlips.find(Address(r) + static_cast<std::uint32_t>(i));
+                if (it != readFlips.end()) {
+                    for (const std::size_t off : it->second) data[i * each + off] ^= 0x01;
+                }
+            }
+        }
+    }
 };
 
-// A context on a FakeDrive with buffers of its own and a scratch working directory for images.
+// A context on the drive with buffers of its own and a scratch working directory for images.
 class MediaTest : public ::testing::Test {
   protected:
     devcmd::StringSink out;
     NoInput in;
     StillClock clock;
-    FakeDrive drive;
+    MediaDrive drive;
     tamflash::Context ctx{out, in, clock};
     std::filesystem::path oldDir;
     std::filesystem::path dir;

@@ -1,4 +1,4 @@
-// ScanBlocksWriteVerify on a scripted drive: chunk sizes, the per-sector tolerance on SLC and
+// ScanBlocksWriteVerify on the bench's drive: chunk sizes, the per-sector tolerance on SLC and
 // MLC flash, the erase of passed blocks, the failed block's last sector and the summary.
 #include <gtest/gtest.h>
 
@@ -151,6 +151,7 @@ TEST_F(Scan, SpanLargerThanTheBlockCoversEachWholeBlock) {
     g.sectorSize = 4096;
     g.maxLogSectors = kSpan;
     g.maxPhySectors = kSectors;
+    drive.UseProfile("mlc-loggap");
     drive.params = mediatest::MakeParams(g);
     ctx.dev.sectorSize = 4096;
     drive.badErase = {3 * kSpan};

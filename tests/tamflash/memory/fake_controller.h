@@ -23,93 +23,13 @@
 #include "tamflash/context.h"
 #include "tamflash/records/login_response.h"
 #include "tests/support/fake_volume.h"
+#include "tests/support/request_names.h"
 
 namespace memtest {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Short request names for order checks.
-inline std::string RequestName(const testsupport::SentRequest& r) {
-    const auto& c = r.cdb;
-    char text[48];
-    auto at = [&](std::size_t i) { return i < c.size() ? c[i] : 0; };
-    switch (at(0)) {
-        case 0x12:
-            return "Inquiry";
-        case 0x25:
-            return "ReadCapacity";
-        case 0x28:
-            std::snprintf(text, sizeof text, "ReadLBASectors %X %u", devcmd::Be32(&c[2]), at(8));
-            return text;
-        case 0xF1:
-            return "SetWriteProtect";
-        case 0xF2:
-            return "GetPhyInquiry";
-        case 0xF6:
-            return "ReportStatus";
-        case 0xF8:
-            std::snprintf(text, sizeof text, "ReadPHYSectors %X %u", devcmd::Be32(&c[2]), at(8));
-            return text;
-        case 0xFA:
-            std::snprintf(text, sizeof text, "WritePHYSectors %X %u", devcmd::Be32(&c[2]), at(8));
-            return text;
-        case 0xFC:
-            std::snprintf(text, sizeof text, "Login %u", at(7));
-            return text;
-        case 0xFE:
-            std::snprintf(text, sizeof text, "PHYErase %X", devcmd::Be32(&c[2]));
-            return text;
-        case 0xCF:
-            return "LTTCommand";
-        case 0xE0:
-            std::snprintf(text, sizeof text, "%s %X unit %u", at(1) == 1 ? "SDRead" : "SDWrite",
-                          devcmd::Be32(&c[2]), at(9));
-            return text;
-        default:
-            break;
-    }
-    if (at(0) != 0xFD) {
-        std::snprintf(text, sizeof text, "%02X", at(0));
-        return text;
-    }
-    const unsigned addr = devcmd::Be16(&c[3]);
-    switch (at(1)) {
-        case 0x00:
-            if (at(2) == 0)
-                std::snprintf(text, sizeof text, "ReadXdata %X", at(6) << 16 | addr);
-            else if (at(2) == 1)
-                std::snprintf(text, sizeof text, "WriteXdata %X", addr);
-            else if (at(2) == 2)
-                std::snprintf(text, sizeof text, "ReadSpace2 %X", addr);
-            else
-                std::snprintf(text, sizeof text, "ReadCodeMemory %X", addr);
-            return text;
-        case 0x0B:
-            return "SetHideAutoRun";
-        case 0x11:
-            return "DualDetect";
-        case 0x13:
-            std::snprintf(text, sizeof text, "ISPControl %X %X", at(2), at(3));
-            return text;
-        case 0x15:
-            if (at(2) == 0)
-                return "NOR_RID";
-            if (at(2) == 1)
-                return "NOR_Erase";
-            std::snprintf(text, sizeof text, "NOR_Write %X", addr);
-            return text;
-        case 0x16:
-            return "TurnOnISP";
-        case 0x17:
-            return "GetPortStatus";
-        case 0x19:
-            std::snprintf(text, sizeof text, "WriteFIFO %X", addr);
-            return text;
-        default:
-            std::snprintf(text, sizeof text, "FD %02X", at(1));
-            return text;
-    }
-}
+using testsupport::RequestLine;
 
 // Flash parameters as GetPhyInquiry reports them.
 inline Bytes FlashParamsReply(std::uint16_t sectorSize, std::uint16_t maxPhySectors,
@@ -369,12 +289,12 @@ struct Bench {
 
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
-        for (const auto& r : volume.sent) names.push_back(RequestName(r));
+        for (const auto& r : volume.sent) names.push_back(RequestLine(r));
         return names;
     }
     std::size_t Count(const std::string& prefix) const {
         std::size_t n = 0;
-        for (const auto& r : volume.sent) n += RequestName(r).starts_with(prefix) ? 1 : 0;
+        for (const auto& r : volume.sent) n += RequestLine(r).starts_with(prefix) ? 1 : 0;
         return n;
     }
     const std::string& Text() const { return out.Text(); }

@@ -1,4 +1,5 @@
-// The flash preparation and the maintenance dispatch on a scripted drive.
+// The flash preparation and the maintenance dispatch on the bench's drive with a scripted flash
+// identity.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -19,6 +20,9 @@ class Preparation : public mediatest::MediaTest {
         std::ofstream("flash_S.dat") << "VoltageCTRL=5A\nVoltageCTRL_revert=33\n";
         drive.xdata[0x412F] = 0x12;
         drive.xdata[0x4130] = 0x34;
+        // The voltage and timing registers start cleared, so that only a write sets them.
+        drive.xdata[0x106D] = 0;
+        drive.xdata[0x004C] = 0;
         mediatest::Geometry g;
         drive.params = mediatest::MakeParams(g);
     }

@@ -14,7 +14,7 @@ using Names = std::vector<std::string>;
 // Requests sent before each stage of the cascade.
 const Names kAfterStartup = {"Inquiry"};
 const Names kAfterReadiness = {"Inquiry", "TestUnitReady"};
-const Names kAfterIdentification = {"Inquiry", "TestUnitReady", "Inquiry", "ReadXdata 001071"};
+const Names kAfterIdentification = {"Inquiry", "TestUnitReady", "Inquiry", "ReadXdata 1071"};
 
 Names Plus(Names base, const Names& more) {
     base.insert(base.end(), more.begin(), more.end());
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                     kAfterIdentification,
                     InformationGoesOn()},
         // The default path.
-        CascadeCase{"-res", {}, Plus(kDefaultPath, {"ISPControl 03 10"})},
+        CascadeCase{"-res", {}, Plus(kDefaultPath, {"ISPControl 3 10"})},
         CascadeCase{"-nore", {"norFlash 1"}, Plus(kDefaultPath, {"TurnOnISP"})},
         CascadeCase{"-norr", {"norFlash 2"}, Plus(kDefaultPath, {"TurnOnISP"})},
         CascadeCase{

@@ -2,7 +2,6 @@
 // A run of the console tool against a scripted fake drive, with every command entry replaced by
 // a recorder, so a test sees which entry a switch reaches and which requests were sent.
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 #include "tamflash/run.h"
 #include "tests/support/console_doubles.h"
 #include "tests/support/fake_volume.h"
+#include "tests/support/request_names.h"
 
 namespace spinetest {
 
@@ -40,33 +40,6 @@ inline std::vector<std::uint8_t> ForeignInquiryReply() {
     text.replace(16, 16, "QEMU HARDDISK   ");
     text.replace(32, 4, "2.5+");
     return {text.begin(), text.end()};
-}
-
-// A short name of a request as the cascade sends them.
-inline std::string RequestName(const testsupport::SentRequest& r) {
-    const auto& c = r.cdb;
-    char text[32];
-    if (c.at(0) == 0x12)
-        return "Inquiry";
-    if (c.at(0) == 0x00)
-        return "TestUnitReady";
-    if (c.at(0) == 0xAA)
-        return "VendorWriteTest";
-    if (c.at(0) == 0xFD && c.at(1) == 0x00 && c.at(2) == 0x00) {
-        std::snprintf(text, sizeof text, "ReadXdata %02X%02X%02X", c.at(6), c.at(3), c.at(4));
-        return text;
-    }
-    if (c.at(0) == 0xFD && c.at(1) == 0x13) {
-        if (c.at(2) == 0x01 && c.at(3) == 0x00)
-            return "TurnOffISP";
-        std::snprintf(text, sizeof text, "ISPControl %02X %02X", c.at(2), c.at(3));
-        return text;
-    }
-    if (c.at(0) == 0xFD && c.at(1) == 0x16)
-        return "TurnOnISP";
-    std::snprintf(text, sizeof text, "%02X %02X %02X", c.at(0), c.size() > 1 ? c[1] : 0,
-                  c.size() > 2 ? c[2] : 0);
-    return text;
 }
 
 // What the recorded command entries answer when the cascade asks whether to go on.
@@ -100,7 +73,7 @@ class SpineRun {
 
     std::vector<std::string> RequestNames() const {
         std::vector<std::string> names;
-        for (const auto& r : fake->sent) names.push_back(RequestName(r));
+        for (const auto& r : fake->sent) names.push_back(testsupport::RequestLine(r));
         return names;
     }
     const std::string& Output() const { return sink.Text(); }
@@ -123,7 +96,7 @@ class SpineRun {
   private:
     testsupport::Reply Answer(const testsupport::SentRequest& r) {
         testsupport::Reply reply;
-        const std::string name = RequestName(r);
+        const std::string name = testsupport::RequestName(r);
         if (name == "Inquiry" && inquiryFails) {
             reply.ok = false;
             reply.lastError = 31;

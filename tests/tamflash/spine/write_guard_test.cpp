@@ -22,7 +22,7 @@ const char* const kQuestion = "\nSend commands that write to it anyway (Y/N)?";
 // True when a request carries data to the device or is one of the controller's writing commands.
 bool AnyWriteSent(const SpineRun& run) {
     return std::any_of(run.fake->sent.begin(), run.fake->sent.end(), [](const testsupport::SentRequest& r) {
-        const std::string name = spinetest::RequestName(r);
+        const std::string name = testsupport::RequestName(r);
         return !r.dataIn || name == "VendorWriteTest" || name == "TurnOffISP" || name == "TurnOnISP";
     });
 }
