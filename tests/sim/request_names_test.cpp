@@ -17,6 +17,9 @@ TEST(RequestNames, TestsAndBenchReadEveryRowOfTheTableAlike) {
         if (row.cmd == devcmd::Cmd::VendorWriteTest) {
             cdb[0] = 0xAA;  // the caller's operation code; "-test" sends this one
         }
+        if (row.cmd == devcmd::Cmd::GetChipID) {
+            cdb[1] = 0x10;  // set by the routine (0x18 for the first firmware generation)
+        }
         std::string name = row.name;
         if (const auto at = name.find(" (viewer)"); at != std::string::npos) {
             name.erase(at);
