@@ -29,8 +29,7 @@ class FailureBench : public e2e::BenchSession {
     }
     // True when the drive saw no erase and no program since the audit mark.
     bool Untouched(const std::string& letter = "F") {
-        const std::string shown =
-            Run(std::string(DRIVESIM_PATH) + " show '" + bench_.string() + "' " + letter + " --json");
+        const std::string shown = DrivesimOutput("show '" + bench_.string() + "' " + letter + " --json");
         return shown.find("\"erasedBlocks\": []") != std::string::npos &&
                shown.find("\"programmedPages\": []") != std::string::npos;
     }
