@@ -16,7 +16,8 @@
 namespace sim {
 
 struct MappedRegion::Native {
-    bool anonymous = false;
+    bool committed = false;                  // committed memory, not a view
+    HANDLE tempFile = INVALID_HANDLE_VALUE;  // the file behind a drive too big to commit
 };
 
 namespace {
@@ -40,6 +41,42 @@ bool HoldsData(const std::uint8_t* p) {
     return std::memcmp(p, zeros, kChunk) != 0;
 }
 
+// Maps `mapped` bytes of an open file, growing it (sparse) when it is shorter. Null with the
+// system's error code when that fails; the file handle stays the caller's.
+void* MapFile(HANDLE file, std::size_t mapped, DWORD& error) {
+    const auto wanted = static_cast<std::uint64_t>(mapped);
+    LARGE_INTEGER current{};
+    if (!GetFileSizeEx(file, &current)) {
+        error = GetLastError();
+        return nullptr;
+    }
+    if (static_cast<std::uint64_t>(current.QuadPart) < wanted) {
+        // Sparse before it grows, so the new bytes take no disk; a file system without sparse
+        // files simply refuses, and the file grows plainly.
+        DWORD returned = 0;
+        DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+        LARGE_INTEGER end{};
+        end.QuadPart = static_cast<LONGLONG>(wanted);
+        if (!SetFilePointerEx(file, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
+            error = GetLastError();
+            return nullptr;
+        }
+    }
+    const HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READWRITE, static_cast<DWORD>(wanted >> 32),
+                                              static_cast<DWORD>(wanted & 0xFFFFFFFFu), nullptr);
+    if (mapping == nullptr) {
+        error = GetLastError();
+        return nullptr;
+    }
+    void* p = MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, mapped);
+    if (p == nullptr) {
+        error = GetLastError();
+    }
+    // The view keeps the mapping open until it is unmapped.
+    CloseHandle(mapping);
+    return p;
+}
+
 }  // namespace
 
 MappedRegion::MappedRegion(std::uint8_t* base, std::size_t size, std::unique_ptr<Native> native)
@@ -53,12 +90,32 @@ std::size_t MappedRegion::PageSize() {
 
 std::unique_ptr<MappedRegion> MappedRegion::Anonymous(std::size_t size) {
     const std::size_t mapped = MappedSize(size, PageSize());
-    void* p = VirtualAlloc(nullptr, mapped, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-    if (p == nullptr) {
+    auto native = std::make_unique<Native>();
+    if (void* p = VirtualAlloc(nullptr, mapped, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE)) {
+        native->committed = true;
+        return std::unique_ptr<MappedRegion>(
+            new MappedRegion(static_cast<std::uint8_t*>(p), size, std::move(native)));
+    }
+    // Windows commits memory up front (there is no MAP_NORESERVE): a large drive lives in a
+    // temporary sparse file instead, deleted once it is closed.
+    wchar_t folder[MAX_PATH + 1] = {};
+    wchar_t name[MAX_PATH + 1] = {};
+    if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"drv", 0, name) == 0) {
         return nullptr;
     }
-    auto native = std::make_unique<Native>();
-    native->anonymous = true;
+    const HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        DeleteFileW(name);
+        return nullptr;
+    }
+    DWORD error = 0;
+    void* p = MapFile(file, mapped, error);
+    if (p == nullptr) {
+        CloseHandle(file);
+        return nullptr;
+    }
+    native->tempFile = file;
     return std::unique_ptr<MappedRegion>(
         new MappedRegion(static_cast<std::uint8_t*>(p), size, std::move(native)));
 }
@@ -72,52 +129,26 @@ std::unique_ptr<MappedRegion> MappedRegion::OpenFile(const std::filesystem::path
         error = path.string() + ": " + SystemText(GetLastError());
         return nullptr;
     }
-    const std::size_t mapped = MappedSize(size, PageSize());
-    const auto wanted = static_cast<std::uint64_t>(mapped);
-    auto fail = [&] {
-        error = path.string() + ": " + SystemText(GetLastError());
-        CloseHandle(file);
-        return nullptr;
-    };
-    LARGE_INTEGER current{};
-    if (!GetFileSizeEx(file, &current)) {
-        return fail();
-    }
-    if (static_cast<std::uint64_t>(current.QuadPart) < wanted) {
-        // Sparse before it grows, so the new bytes take no disk; a file system without sparse
-        // files simply refuses, and the file grows plainly.
-        DWORD returned = 0;
-        DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
-        LARGE_INTEGER end{};
-        end.QuadPart = static_cast<LONGLONG>(wanted);
-        if (!SetFilePointerEx(file, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
-            return fail();
-        }
-    }
-    const HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READWRITE, static_cast<DWORD>(wanted >> 32),
-                                              static_cast<DWORD>(wanted & 0xFFFFFFFFu), nullptr);
-    if (mapping == nullptr) {
-        return fail();
-    }
-    void* p = MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, mapped);
-    if (p == nullptr) {
-        const DWORD code = GetLastError();
-        CloseHandle(mapping);
-        SetLastError(code);
-        return fail();
-    }
-    // The view keeps the file and its mapping open until it is unmapped.
-    CloseHandle(mapping);
+    DWORD code = 0;
+    void* p = MapFile(file, MappedSize(size, PageSize()), code);
+    // The view keeps the file open until it is unmapped.
     CloseHandle(file);
+    if (p == nullptr) {
+        error = path.string() + ": " + SystemText(code);
+        return nullptr;
+    }
     return std::unique_ptr<MappedRegion>(
         new MappedRegion(static_cast<std::uint8_t*>(p), size, std::make_unique<Native>()));
 }
 
 MappedRegion::~MappedRegion() {
-    if (native_->anonymous) {
+    if (native_->committed) {
         VirtualFree(base_, 0, MEM_RELEASE);
-    } else {
-        UnmapViewOfFile(base_);
+        return;
+    }
+    UnmapViewOfFile(base_);
+    if (native_->tempFile != INVALID_HANDLE_VALUE) {
+        CloseHandle(native_->tempFile);
     }
 }
 

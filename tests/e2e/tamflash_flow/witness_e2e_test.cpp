@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/bench_session.h"
+#include "tests/support/host_limits.h"
 
 namespace {
 
@@ -171,6 +172,9 @@ class SameBlocks : public WitnessBench, public ::testing::WithParamInterface<Wri
 TEST_P(SameBlocks, TheToolAndTheBenchWriteTheSameBlocks) {
     // Written apart from the same settings files: the tool's "-winfo" on F, the bench's writer on G.
     const Written w = GetParam();
+    if (!testsupport::HostMapsFlashProfile(w.profile)) {
+        GTEST_SKIP() << "this host cannot map a drive of " << w.profile;
+    }
     // The example settings and more: overrides, a zone table, the security and string fields.
     std::ofstream(work_ / "flash_S.dat", std::ios::app)
         << "\nM_Bank_SameZone=1 DisableCacheProgram=0 BigBlk_CopyBack=1 MultiBank=1 MAXBANKs=2 "
