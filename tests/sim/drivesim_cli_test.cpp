@@ -127,4 +127,13 @@ TEST_F(DrivesimCli, BIsABenchLetterAndAAndCAreRefusedWithAReason) {
     EXPECT_NE(err.find("in use"), std::string::npos) << err;
 }
 
+TEST_F(DrivesimCli, APathWithSpacesReachesTheProgramAsOneArgument) {
+    // Quoted on the way to the program, and a trailing separator kept as it is.
+    for (const fs::path& place : {dir / "with space", dir / "two  spaces" / ""}) {
+        SCOPED_TRACE(place.string());
+        EXPECT_EQ(Run("init '" + place.string() + "'"), 0) << err;
+        EXPECT_TRUE(fs::exists(place / "drives.json"));
+    }
+}
+
 }  // namespace
