@@ -1,12 +1,11 @@
 #include "sim/bench.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
+
+#include "sim/os/durable_file.h"
 
 namespace sim {
 
@@ -164,11 +163,7 @@ bool SaveBench(const std::filesystem::path& bench, const BenchDescription& d, st
         }
     }
     // Flush to disk before the rename so a crash never leaves an empty description.
-    const int fd = open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
+    os::FlushToDisk(temp);
     std::error_code ec;
     std::filesystem::rename(temp, target, ec);
     if (ec) {

@@ -148,8 +148,17 @@ bool RemoveBenchDrive(const std::filesystem::path& bench, char letter, std::stri
         machine::OnDriveRemoved(bench, unit);
     }
     std::error_code ec;
-    // A program with the drive open finishes its request before the files go.
-    FileLock driveLock(DriveLockPath(bench, entry));
+    {
+        // A program with the drive open finishes its request before the files go. The lock file
+        // itself goes last: Windows deletes no open file.
+        const std::filesystem::path lockPath = DriveLockPath(bench, entry);
+        FileLock driveLock(lockPath);
+        for (const auto& file : std::filesystem::directory_iterator(bench / entry.dir, ec)) {
+            if (file.path() != lockPath) {
+                std::filesystem::remove_all(file.path(), ec);
+            }
+        }
+    }
     std::filesystem::remove_all(bench / entry.dir, ec);
     return true;
 }

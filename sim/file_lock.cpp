@@ -1,23 +1,18 @@
 #include "sim/file_lock.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 namespace sim {
 
 FileLock::FileLock(const std::filesystem::path& path) {
-    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
-        close(fd_);
-        fd_ = -1;
+    std::uint32_t error = 0;
+    file_ = os::LockFile::Open(path, error);
+    if (file_ != nullptr && !file_->Lock(error)) {
+        file_.reset();
     }
 }
 
 FileLock::~FileLock() {
-    if (fd_ >= 0) {
-        flock(fd_, LOCK_UN);
-        close(fd_);
+    if (file_ != nullptr) {
+        file_->Unlock();
     }
 }
 

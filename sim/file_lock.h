@@ -2,6 +2,9 @@
 // An exclusive lock on a file of the bench (blocking), released when destroyed. It guards a
 // drive's files, the bench description and the machine description alike.
 #include <filesystem>
+#include <memory>
+
+#include "sim/os/lock_file.h"
 
 namespace sim {
 
@@ -11,10 +14,10 @@ class FileLock {
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
-    bool Held() const { return fd_ >= 0; }
+    bool Held() const { return file_ != nullptr; }
 
   private:
-    int fd_ = -1;
+    std::unique_ptr<os::LockFile> file_;
 };
 
 }  // namespace sim

@@ -1,8 +1,9 @@
 #pragma once
 // A byte region mapped into memory: anonymous (a drive that lives only in this process) or a
-// sparse file of the bench (a drive that persists). Zeroed ranges go back to holes, so storage
-// that keeps its erased state as zero costs no disk until written. Writes land in the page cache
-// at once: a process killed mid-request leaves everything it wrote.
+// sparse file of the bench (a drive that persists). Zeroed ranges go back to holes where the
+// system can punch them, so storage that keeps its erased state as zero costs no disk until
+// written. Writes land in the page cache at once: a process killed mid-request leaves everything
+// it wrote. The system's side lives in sim/os/mapped_region_*.cpp.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -29,12 +30,16 @@ class MappedRegion {
     void Zero(std::size_t offset, std::size_t length);
 
   private:
-    MappedRegion(std::uint8_t* base, std::size_t size, std::size_t mapped, int fd)
-        : base_(base), size_(size), mapped_(mapped), fd_(fd) {}
+    struct Native;  // the system's handles of the mapping
+    MappedRegion(std::uint8_t* base, std::size_t size, std::unique_ptr<Native> native);
+    static std::size_t PageSize();
+    // Zeroes whole pages [offset, offset + length) and gives their storage back where it can;
+    // false when the pages were left untouched.
+    bool ReleasePages(std::size_t offset, std::size_t length);
+
     std::uint8_t* base_;
     std::size_t size_;
-    std::size_t mapped_;
-    int fd_;
+    std::unique_ptr<Native> native_;
 };
 
 }  // namespace sim

@@ -1,6 +1,6 @@
 // mp: a finished production run.
 #include <CLI/CLI.hpp>
-#include <ctime>
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -55,12 +55,11 @@ void AddMpCommand(CLI::App& app) {
             input.cardText = ReadTextFile(o->card);
         }
         // The date defaults to today (UTC).
-        const std::time_t now = std::time(nullptr);
-        std::tm utc{};
-        gmtime_r(&now, &utc);
-        input.record.year = static_cast<std::uint16_t>(utc.tm_year + 1900);
-        input.record.month = static_cast<std::uint8_t>(utc.tm_mon + 1);
-        input.record.day = static_cast<std::uint8_t>(utc.tm_mday);
+        const std::chrono::year_month_day today{
+            std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
+        input.record.year = static_cast<std::uint16_t>(static_cast<int>(today.year()));
+        input.record.month = static_cast<std::uint8_t>(static_cast<unsigned>(today.month()));
+        input.record.day = static_cast<std::uint8_t>(static_cast<unsigned>(today.day()));
         std::string error;
         for (const std::string& r : o->record) {
             if (!sim::SetProductionField(input.record, r, error)) {

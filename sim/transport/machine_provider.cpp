@@ -7,9 +7,8 @@
 #include <cerrno>
 #include <set>
 
-#include <sys/stat.h>
-
 #include "sim/machine/machine_layout.h"
+#include "sim/os/file_stamp.h"
 #include "sim/transport/sim_volume.h"
 
 namespace sim::transport {
@@ -135,11 +134,8 @@ class BenchMachine : public UsbMachine, DiskIdentity, DeviceTree, UsbBus, Device
     // Reloads the layout when the machine file changed since the last look. Every save
     // renames a new file over the old one, so a new inode means a new machine.
     void Sync() {
-        struct stat info {};
-        const auto file = bench_ / sm::kMachineFile;
-        const bool exists = ::stat(file.c_str(), &info) == 0;
-        const FileStamp stamp{exists ? info.st_ino : 0, exists ? info.st_mtim.tv_nsec : 0,
-                              exists ? info.st_mtim.tv_sec : 0};
+        const ::sim::os::FileStamp stamp =
+            ::sim::os::StampOf(bench_ / sm::kMachineFile).value_or(::sim::os::FileStamp{});
         if (loaded_ && stamp == stamp_) {
             return;
         }
@@ -308,13 +304,7 @@ class BenchMachine : public UsbMachine, DiskIdentity, DeviceTree, UsbBus, Device
     std::filesystem::path bench_;
     sm::Layout layout_;
     std::uint64_t generation_ = 0;
-    struct FileStamp {
-        ino_t inode = 0;
-        long nanoseconds = 0;
-        time_t seconds = 0;
-        bool operator==(const FileStamp&) const = default;
-    };
-    FileStamp stamp_{};
+    ::sim::os::FileStamp stamp_{};
     bool loaded_ = false;
     std::set<char> seenLetters_;
 };

@@ -3,16 +3,13 @@
 // wait on each other and two programs on one drive take turns request by request.
 #include "sim/transport/sim_volume.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <string>
 
 #include "sim/bench.h"
 #include "sim/drive_volume.h"
 #include "sim/machine/machine_model.h"
+#include "sim/os/lock_file.h"
 
 namespace sim::transport {
 
@@ -22,31 +19,33 @@ namespace {
 
 class BenchVolume : public Volume {
   public:
-    BenchVolume(std::unique_ptr<::sim::Drive> drive, int lockFd, std::uint8_t unit)
-        : drive_(std::move(drive)), lockFd_(lockFd), unit_(unit) {}
+    BenchVolume(std::unique_ptr<::sim::Drive> drive, std::unique_ptr<::sim::os::LockFile> lock,
+                std::uint8_t unit)
+        : drive_(std::move(drive)), lock_(std::move(lock)), unit_(unit) {}
     // Closing the drive releases the storage of the blocks it erased: under the lock, or a
     // program writing into those blocks meanwhile would lose its data.
     ~BenchVolume() override {
-        const bool locked = flock(lockFd_, LOCK_EX) == 0;
+        std::uint32_t error = 0;
+        const bool locked = lock_->Lock(error);
         drive_.reset();
         if (locked) {
-            flock(lockFd_, LOCK_UN);
+            lock_->Unlock();
         }
-        close(lockFd_);
     }
 
     IoResult Send(RecordKind kind, std::uint8_t* record, std::uint8_t* data) override {
-        if (flock(lockFd_, LOCK_EX) != 0) {
-            return {false, 0, static_cast<std::uint32_t>(errno)};
+        std::uint32_t error = 0;
+        if (!lock_->Lock(error)) {
+            return {false, 0, error};
         }
         const IoResult result = ::sim::SendToDrive(*drive_, unit_, kind, record, data);
-        flock(lockFd_, LOCK_UN);
+        lock_->Unlock();
         return result;
     }
 
   private:
     std::unique_ptr<::sim::Drive> drive_;
-    int lockFd_;
+    std::unique_ptr<::sim::os::LockFile> lock_;
     std::uint8_t unit_;
 };
 
@@ -84,23 +83,21 @@ OpenResult OpenBenchVolume(std::string_view benchDir, std::string_view name) {
             return {nullptr, ENOENT};
         }
     }
-    const int fd = open(::sim::DriveLockPath(bench, *entry).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return {nullptr, static_cast<std::uint32_t>(errno)};
+    std::uint32_t lockError = 0;
+    auto lock = ::sim::os::LockFile::Open(::sim::DriveLockPath(bench, *entry), lockError);
+    if (lock == nullptr) {
+        return {nullptr, lockError};
     }
     // Opening a drive may set up its files: under the lock as well.
-    if (flock(fd, LOCK_EX) != 0) {
-        const auto lockError = static_cast<std::uint32_t>(errno);
-        close(fd);
+    if (!lock->Lock(lockError)) {
         return {nullptr, lockError};
     }
     auto drive = ::sim::OpenBenchDrive(bench, *entry, error);
-    flock(fd, LOCK_UN);
+    lock->Unlock();
     if (!drive) {
-        close(fd);
         return {nullptr, EIO};
     }
-    return {std::make_unique<BenchVolume>(std::move(drive), fd, unit), 0};
+    return {std::make_unique<BenchVolume>(std::move(drive), std::move(lock), unit), 0};
 }
 
 }  // namespace sim::transport

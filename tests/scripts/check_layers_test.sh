@@ -9,11 +9,12 @@ trap 'rm -rf "$work"' EXIT
 # A tree that follows every rule, down to the exceptions the rules grant.
 make_clean_tree() {
   local t=$1
-  mkdir -p "$t"/{devcmd,platform/linux,sim/transport,tamflash/{info,memory,shared},quenview/discovery}
+  mkdir -p "$t"/{devcmd,platform/linux,sim/os,sim/transport,tamflash/{info,memory,shared},quenview/discovery}
   printf '#include "platform/volume.h"\n#include <cstdint>\n' >"$t/devcmd/commands.cpp"
   printf '#include <fcntl.h>\n#include <scsi/sg.h>\n#include "platform/volume.h"\n' >"$t/platform/linux/sg.cpp"
   printf '#include "devcmd/byte_order.h"\n#include "platform/volume.h"\n' >"$t/sim/nand.cpp"
-  printf '#include <sys/mman.h>\n' >"$t/sim/mapped_region.cpp"
+  printf '#include <sys/mman.h>\n' >"$t/sim/os/mapped_region_posix.cpp"
+  printf '#include "sim/mapped_region.h"\n' >"$t/sim/mapped_region.cpp"
   printf '#include "sim/bench.h"\n#include "platform/usb_machine.h"\n' >"$t/sim/transport/machine_provider.cpp"
   printf '#include "tamflash/run.h"\n#include "sim/transport/sim_volume.h"\n' >"$t/tamflash/main.cpp"
   printf '#include "devcmd/device_layout.h"\n' >"$t/tamflash/cmd_info.cpp"
@@ -45,7 +46,10 @@ cases=(
   'tamflash/cmd_info.cpp|#include <sys/ioctl.h>|fail'
   'sim/nand.cpp|#include <sys/file.h>|fail'
   'platform/linux/sg.cpp|#include <libudev.h>|pass'
-  'sim/mapped_region.cpp|#include <unistd.h>|pass'
+  'sim/mapped_region.cpp|#include <sys/mman.h>|fail'
+  'sim/transport/sim_volume.cpp|#include <sys/file.h>|fail'
+  'sim/os/mapped_region_posix.cpp|#include <unistd.h>|pass'
+  'sim/os/lock_file_windows.cpp|#include <windows.h>|pass'
   'tamflash/cmd_info.cpp|#include <cstdio>|pass'
   'tamflash/cmd_info.cpp|// #include "quenview/x.h" in a comment|pass'
   'tamflash/info/info_dumps.cpp|#include "tamflash/memory/memory_testable.h"|fail'

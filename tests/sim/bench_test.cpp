@@ -1,15 +1,11 @@
 // The bench directory: drives added and removed, state that persists across opens, the
 // provider that opens a drive by letter, per-drive locking and sparse storage.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <random>
 
 #include "devcmd/commands.h"
 #include "devcmd/device.h"
@@ -26,7 +22,7 @@ class BenchTest : public ::testing::Test {
   protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
-              ("simbench-" + std::to_string(::getpid()) + "-" +
+              ("simbench-" + std::to_string(std::random_device{}()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::string error;
@@ -226,6 +222,18 @@ TEST_F(BenchTest, TwoProgramsOnOneDriveTakeTurnsWithoutLosingWrites) {
     EXPECT_EQ(data[100], 0x22);
 }
 
+}  // namespace
+
+// A second process made by fork, and disk use read from st_blocks: POSIX only.
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
 // The process that erases a block and closes the drive stops inside the release of that block's
 // storage until the test lets it go on.
 int toTest[2];
@@ -328,3 +336,4 @@ TEST_F(BenchTest, A64GiBDriveTakesDiskOnlyForWrittenPages) {
 }
 
 }  // namespace
+#endif

@@ -1,13 +1,14 @@
 // The drivesim program as a caller sees it: exit status 1 and a message for every bad command
 // line, the bench left as it was, and the drive letters it accepts.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
+
+#include "tests/support/process_runner.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 class DrivesimCli : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("drivesim-cli-" + std::to_string(::getpid()) + "-" +
+        dir = fs::temp_directory_path() / ("drivesim-cli-" + std::to_string(std::random_device{}()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -28,11 +29,11 @@ class DrivesimCli : public ::testing::Test {
 
     // Runs drivesim with `args`; its exit status, standard error kept in `err`.
     int Run(const std::string& args) {
-        const fs::path errFile = dir / "err.txt";
-        const int status = std::system(
-            (std::string(DRIVESIM_PATH) + " " + args + " > /dev/null 2> '" + errFile.string() + "'").c_str());
-        err = Read(errFile);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        testsupport::ProcessRun run(DRIVESIM_PATH, testsupport::SplitWords(args));
+        run.errorsApart = true;
+        const testsupport::ProcessResult result = testsupport::RunProcess(run);
+        err = result.errors;
+        return result.status;
     }
     static std::string Read(const fs::path& p) {
         std::ifstream in(p);
@@ -124,6 +125,15 @@ TEST_F(DrivesimCli, BIsABenchLetterAndAAndCAreRefusedWithAReason) {
     EXPECT_EQ(Run("add " + bench + " B --model R740 --units 2"), 0) << err;
     EXPECT_EQ(Run("add " + bench + " D"), 1);
     EXPECT_NE(err.find("in use"), std::string::npos) << err;
+}
+
+TEST_F(DrivesimCli, APathWithSpacesReachesTheProgramAsOneArgument) {
+    // Quoted on the way to the program, and a trailing separator kept as it is.
+    for (const fs::path& place : {dir / "with space", dir / "two  spaces" / ""}) {
+        SCOPED_TRACE(place.string());
+        EXPECT_EQ(Run("init '" + place.string() + "'"), 0) << err;
+        EXPECT_TRUE(fs::exists(place / "drives.json"));
+    }
 }
 
 }  // namespace

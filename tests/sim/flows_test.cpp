@@ -12,6 +12,7 @@
 #include "sim/xdata_map.h"
 #include "sim_fixture.h"
 #include "tamflash/records/login_response.h"
+#include "tests/support/host_limits.h"
 
 namespace {
 
@@ -196,6 +197,9 @@ const char* kSettings =
 
 TEST(PowerUp, ProductionRunIsFoundAndReadAsTheViewerDoes) {
     for (const char* flash : {"slc2k", "maker07", "small512", "mlc8k-64g"}) {
+        if (!testsupport::HostMapsFlashProfile(flash)) {
+            continue;
+        }
         SCOPED_TRACE(flash);
         sim::DriveConfig config;
         config.flashProfile = flash;

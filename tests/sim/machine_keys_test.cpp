@@ -1,12 +1,12 @@
 // Driver keys of the bench machine's devices: a device keeps its key for life, as in the
 // registry, whatever else is plugged in or pulled out.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 
@@ -23,7 +23,7 @@ class MachineKeys : public ::testing::Test {
   protected:
     void SetUp() override {
         bench = std::filesystem::temp_directory_path() /
-                ("simkeys-" + std::to_string(::getpid()) + "-" +
+                ("simkeys-" + std::to_string(std::random_device{}()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(bench);
         std::filesystem::create_directories(bench);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/e2e/bench_session.h"
+#include "tests/support/host_limits.h"
 
 namespace {
 
@@ -29,8 +30,7 @@ class FailureBench : public e2e::BenchSession {
     }
     // True when the drive saw no erase and no program since the audit mark.
     bool Untouched(const std::string& letter = "F") {
-        const std::string shown =
-            Run(std::string(DRIVESIM_PATH) + " show '" + bench_.string() + "' " + letter + " --json");
+        const std::string shown = DrivesimOutput("show '" + bench_.string() + "' " + letter + " --json");
         return shown.find("\"erasedBlocks\": []") != std::string::npos &&
                shown.find("\"programmedPages\": []") != std::string::npos;
     }
@@ -109,6 +109,9 @@ TEST_F(FailureBench, TheBuildStampIsFoundOnEveryFlashProfile) {
                               "mlc8k-64g", "mlc-loggap", "toshiba-d5", "interleave-k8g"};
     char letter = 'G';
     for (const char* profile : profiles) {
+        if (!testsupport::HostMapsFlashProfile(profile)) {
+            continue;
+        }
         SCOPED_TRACE(profile);
         const std::string name(1, letter);
         ASSERT_EQ(Drivesim("add '" + bench_.string() + "' " + name + " --flash " + profile), 0);

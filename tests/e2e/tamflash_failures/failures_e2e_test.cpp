@@ -34,8 +34,7 @@ class FailureBench : public e2e::BenchSession {
         ASSERT_EQ(Drivesim("plug " + bench_.string() + " F"), 0);
     }
     Audit ReadAudit(int pagesPerBlock) {
-        const auto shown =
-            nlohmann::json::parse(Run(std::string(DRIVESIM_PATH) + " show " + bench_.string() + " F --json"));
+        const auto shown = nlohmann::json::parse(DrivesimOutput("show '" + bench_.string() + "' F --json"));
         const auto& audit = shown["drives"][0]["audit"];
         Audit a;
         for (int b : audit["erasedBlocks"]) a.erasedBlocks.insert(b);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/bench_session.h"
+#include "tests/support/host_limits.h"
 
 namespace {
 
@@ -82,12 +83,9 @@ TEST_F(WitnessBench, ToolSettingsDoNotReachTheDrive) {
     // The tool given other keys: the factory drive F refuses it the same way.
     for (const KeyCase& c : kKeyCases) {
         const std::string keys = KeysFile("tool-keys.json", WithTable(c.json, OtherLoginTable()));
-        const std::string env = "DEVCMD_SETTINGS='" + keys + "' ";
-        const std::string winfo = Run("cd '" + work_.string() + "' && " + env + "DRIVESIM_BENCH='" +
-                                      bench_.string() + "' '" + TAMFLASH_PATH + "' f: -winfo < /dev/null");
-        const std::string login = Run("cd '" + work_.string() + "' && " + env + "DRIVESIM_BENCH='" +
-                                      bench_.string() + "' '" + TAMFLASH_PATH + "' f: -login 2 < /dev/null");
-        ExpectVerdicts(winfo, login, c);
+        const Env env{{"DEVCMD_SETTINGS", keys}};
+        ExpectVerdicts(Capture(TAMFLASH_PATH, "f: -winfo", "", env),
+                       Capture(TAMFLASH_PATH, "f: -login 2", "", env), c);
     }
 }
 
@@ -96,11 +94,9 @@ TEST_F(WitnessBench, MatchingKeysOnBothSidesWork) {
     const std::string keys = KeysFile(
         "keys.json", json.substr(0, json.size() - 1) + R"(,"writeKeyOther":[3,4],"loginCheckAddend":17})");
     ASSERT_EQ(Drivesim("add " + bench_.string() + " G --keys '" + keys + "'"), 0);
-    const std::string env = "DEVCMD_SETTINGS='" + keys + "' DRIVESIM_BENCH='" + bench_.string() + "' '";
-    EXPECT_THAT(Run("cd '" + work_.string() + "' && " + env + TAMFLASH_PATH + "' g: -winfo < /dev/null"),
-                HasSubstr("SUCCESS TurnOnISP2"));
-    EXPECT_THAT(Run("cd '" + work_.string() + "' && " + env + TAMFLASH_PATH + "' g: -login 2 < /dev/null"),
-                EndsWith("\nSuccess"));
+    const Env env{{"DEVCMD_SETTINGS", keys}};
+    EXPECT_THAT(Capture(TAMFLASH_PATH, "g: -winfo", "", env), HasSubstr("SUCCESS TurnOnISP2"));
+    EXPECT_THAT(Capture(TAMFLASH_PATH, "g: -login 2", "", env), EndsWith("\nSuccess"));
 }
 
 TEST_F(WitnessBench, ABlockWithABadChecksumIsNotFound) {
@@ -126,16 +122,15 @@ TEST_F(WitnessBench, TheToolsStampPassesTheBenchsCheck) {
     namespace fs = std::filesystem;
     fs::copy_file(work_ / "cus.bin", work_ / "stamp_me.bin");
     EXPECT_THAT(Capture(TAMFLASH_PATH, "ChkSum stamp_me.bin"), HasSubstr(",checksum(0--0x4000)="));
-    const std::string stamp =
-        std::string(DRIVESIM_PATH) + " stamp '" + (work_ / "stamp_me.bin").string() + "'";
-    EXPECT_THAT(Run(stamp), HasSubstr("stamp_me.bin "));
+    const std::string stamp = "stamp '" + (work_ / "stamp_me.bin").string() + "'";
+    EXPECT_THAT(DrivesimOutput(stamp), HasSubstr("stamp_me.bin "));
     EXPECT_EQ(status_, 0);
     // One changed code byte after stamping: the bench sees the sums no longer match.
     std::fstream image(work_ / "stamp_me.bin", std::ios::binary | std::ios::in | std::ios::out);
     image.seekp(0x5000);
     image.put('\x5A');
     image.close();
-    EXPECT_THAT(Run(stamp), HasSubstr("do not match"));
+    EXPECT_THAT(DrivesimOutput(stamp), HasSubstr("do not match"));
     EXPECT_NE(status_, 0);
 }
 
@@ -177,6 +172,9 @@ class SameBlocks : public WitnessBench, public ::testing::WithParamInterface<Wri
 TEST_P(SameBlocks, TheToolAndTheBenchWriteTheSameBlocks) {
     // Written apart from the same settings files: the tool's "-winfo" on F, the bench's writer on G.
     const Written w = GetParam();
+    if (!testsupport::HostMapsFlashProfile(w.profile)) {
+        GTEST_SKIP() << "this host cannot map a drive of " << w.profile;
+    }
     // The example settings and more: overrides, a zone table, the security and string fields.
     std::ofstream(work_ / "flash_S.dat", std::ios::app)
         << "\nM_Bank_SameZone=1 DisableCacheProgram=0 BigBlk_CopyBack=1 MultiBank=1 MAXBANKs=2 "

@@ -1,13 +1,13 @@
 // Controller memory, stress and NOR commands of the real program on bench drives.
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "tests/support/process_runner.h"
 
 namespace {
 
@@ -37,20 +37,15 @@ class MemoryBench : public ::testing::Test {
     }
 
     static int Drivesim(const std::string& args) {
-        return std::system((std::string(DRIVESIM_PATH) + " " + args + " > /dev/null 2>&1").c_str());
+        return testsupport::RunProcess({DRIVESIM_PATH, testsupport::SplitWords(args)}).status;
     }
 
-    // Runs tamflash in the working directory; returns its standard output.
+    // Runs tamflash in the working directory; returns its standard output and error.
     std::string Tamflash(const std::string& args) {
-        const fs::path out = root_ / "out.txt";
-        const std::string command = "cd '" + work_.string() + "' && DRIVESIM_BENCH='" + bench_.string() +
-                                    "' '" + TAMFLASH_PATH + "' " + args + " > '" + out.string() +
-                                    "' 2>&1 < /dev/null";
-        std::system(command.c_str());
-        std::ifstream in(out);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        testsupport::ProcessRun run(TAMFLASH_PATH, testsupport::SplitWords(args));
+        run.workDir = work_;
+        run.env = {{"DRIVESIM_BENCH", bench_.string()}};
+        return testsupport::RunProcess(run).output;
     }
 
     fs::path root_, bench_, work_;

@@ -24,8 +24,7 @@ class ProgramBench : public e2e::BenchSession {
   protected:
     void Mark() { ASSERT_EQ(Drivesim("mark " + bench_.string() + " F"), 0); }
     Audit ReadAudit() {
-        const auto shown =
-            nlohmann::json::parse(Run(std::string(DRIVESIM_PATH) + " show " + bench_.string() + " F --json"));
+        const auto shown = nlohmann::json::parse(DrivesimOutput("show '" + bench_.string() + "' F --json"));
         const auto& audit = shown["drives"][0]["audit"];
         Audit a;
         for (int b : audit["erasedBlocks"]) a.erasedBlocks.insert(b);
