@@ -29,6 +29,11 @@ class MemoryDrive {
         bench.Sim().Control().EnsurePoweredUp();
         xdata = std::span<std::uint8_t>(bench.Sim().Memory().xdata, 0x10000);
         volume.drive = &bench.volume;
+        // The tool holds the login constants of the drive's firmware.
+        const sim::DriveKeys& keys = bench.Sim().Config().keys;
+        settings.loginTable = keys.loginTable;
+        settings.loginPlan = keys.loginPlan;
+        settings.loginCheckAddend = keys.loginCheckAddend;
         ctx.words = std::move(words);
         ctx.dev.volume = &volume;
         ctx.dev.settings = &settings;
