@@ -29,8 +29,10 @@ class MemoryDrive {
         bench.Sim().Control().EnsurePoweredUp();
         xdata = std::span<std::uint8_t>(bench.Sim().Memory().xdata, 0x10000);
         volume.drive = &bench.volume;
-        // The tool holds the login constants of the drive's firmware.
+        // The tool holds the write keys and login constants of the drive's firmware.
         const sim::DriveKeys& keys = bench.Sim().Config().keys;
+        settings.writeKeyMaker07 = keys.writeKeyMaker07;
+        settings.writeKeyOther = keys.writeKeyOther;
         settings.loginTable = keys.loginTable;
         settings.loginPlan = keys.loginPlan;
         settings.loginCheckAddend = keys.loginCheckAddend;
