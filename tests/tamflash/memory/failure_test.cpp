@@ -6,11 +6,11 @@
 #include "tamflash/memory/memory_commands.h"
 #include "tamflash/memory/memory_testable.h"
 #include "tests/support/failing_requests.h"
-#include "tests/tamflash/memory/fake_controller.h"
+#include "tests/tamflash/memory/memory_drive.h"
 
 namespace {
 
-using memtest::Bench;
+using Bench = memtest::MemoryDrive;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testsupport::FailRequest;

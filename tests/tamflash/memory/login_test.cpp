@@ -2,12 +2,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "tamflash/memory/memory_testable.h"
-#include "tests/tamflash/memory/fake_controller.h"
+#include "tests/tamflash/memory/memory_drive.h"
 
 namespace {
 
-using memtest::Bench;
+using Bench = memtest::MemoryDrive;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 
@@ -18,11 +20,18 @@ tamflash::RandomFill CountingFill() {
     };
 }
 
+// Write protection and ISP mode on: the status the drive reports is 0x82.
+void WithStatusBits(Bench& bench) {
+    bench.bench.Sim().Memory().writeProtect = 1;
+    bench.bench.Sim().Memory().ispMode = 1;
+}
+
 TEST(Login, WithoutAModeOnlyReportsTheStatus) {
     Bench bench({"tf", "f:", "-login"});
+    WithStatusBits(bench);
     tamflash::RunLogin(bench.ctx, CountingFill());
     EXPECT_EQ(bench.Names(), (std::vector<std::string>{"ReadSpace2 0", "ReportStatus"}));
-    EXPECT_EQ(bench.Text(), "\nReportStatus\nReportStatus=5a");
+    EXPECT_EQ(bench.Text(), "\nReportStatus\nReportStatus=82");
     EXPECT_EQ(bench.ctx.ReadBuffer.size, 0x10000u);
 }
 
@@ -35,12 +44,13 @@ class LoginMode : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(LoginMode, SendsTheModeInBothBytes) {
     Bench bench({"tf", "f:", "-login", GetParam().word});
+    WithStatusBits(bench);
     tamflash::RunLogin(bench.ctx, CountingFill());
     const auto& login = bench.volume.sent.back();
     EXPECT_EQ(login.cdb[0], 0xFC);
     EXPECT_EQ(login.cdb[7], GetParam().mode);
     EXPECT_EQ(login.cdb[8], GetParam().mode);
-    EXPECT_THAT(bench.Text(), EndsWith("\nReportStatus=5a\nSuccess"));
+    EXPECT_THAT(bench.Text(), EndsWith("\nReportStatus=82\nSuccess"));
 }
 
 // "10" holds a "0", which is tested first: it logs out.
@@ -74,7 +84,12 @@ TEST(LoginExchange, AMatchingResponseLogsIn) {
     EXPECT_NE(answer[100], 0);
     const std::string& text = bench.Text();
     EXPECT_THAT(text, HasSubstr("\nSPTI CCode index=10\n"));
-    EXPECT_THAT(text, HasSubstr("\nM51_CCode=37\nSPTI AP DeCCode=\n"));
+    // The code index is the one the controller placed after the challenge.
+    char codeIndex[48];
+    std::snprintf(codeIndex, sizeof codeIndex, "\nM51_CCode=%x\nSPTI AP DeCCode=\n",
+                  bench.xdata[0x8E00 + 32]);
+    EXPECT_THAT(text, HasSubstr(codeIndex));
+    EXPECT_EQ(bench.xdata[0x8800 + 22], 0);  // the controller's outcome: the answers matched
     EXPECT_THAT(text, HasSubstr("\n0x8E00 CCode=\n"));
     EXPECT_THAT(text, HasSubstr("\n0x8A00 EncryptFW=\n"));
     EXPECT_THAT(text, HasSubstr("\n0x8C00 AP_DeCCode=\n"));
@@ -84,10 +99,8 @@ TEST(LoginExchange, AMatchingResponseLogsIn) {
 
 TEST(LoginExchange, AResponseTheControllerDoesNotShareFails) {
     Bench bench({"tf", "f:", "-login", "2"});
-    devcmd::DeviceSettings firmware = bench.settings;
-    // A firmware with another table.
-    for (std::size_t i = 0; i < 256; ++i) firmware.loginTable[i] ^= 0x01;
-    bench.controller.settings = &firmware;
+    // A tool holding another table than the drive's firmware.
+    for (auto& b : bench.settings.loginTable) b ^= 0x01;
     tamflash::RunLogin(bench.ctx, CountingFill());
     EXPECT_THAT(bench.Text(), EndsWith("\n****Error"));
 }

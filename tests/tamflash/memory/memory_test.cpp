@@ -2,12 +2,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "sim/code_image.h"
 #include "tamflash/memory/memory_commands.h"
-#include "tests/tamflash/memory/fake_controller.h"
+#include "tests/tamflash/memory/memory_drive.h"
 
 namespace {
 
-using memtest::Bench;
+using Bench = memtest::MemoryDrive;
 using memtest::Bytes;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -21,19 +22,20 @@ std::size_t Occurrences(const std::string& text, const std::string& what) {
 TEST(CodeMemoryCompare, ReadsSixteenKiBAndReportsEveryDifference) {
     memtest::WorkingDirectory dir;
     Bench bench({"tf", "f:", "-T2"});
-    const Bytes image = memtest::Pattern(0x4000);
+    Bytes code(0x4000);
+    for (std::uint32_t a = 0; a < code.size(); ++a) code[a] = sim::CodeMemoryByte(a);
+    Bytes image = code;
+    image[0x100] ^= 0xFF;
+    image[0x3FFF] ^= 0x5A;
     dir.Write("R715_A0A.BIN", image);
-    bench.controller.codeMemory = image;
-    bench.controller.codeMemory[0x100] ^= 0xFF;
-    bench.controller.codeMemory[0x3FFF] = 0x00;
 
     tamflash::RunCodeMemoryCompare(bench.ctx);
 
     ASSERT_EQ(bench.Count("ReadCodeMemory"), 32u);
     EXPECT_EQ(bench.Names().back(), "ReadCodeMemory 3E00");
     char expected[64];
-    std::snprintf(expected, sizeof expected, "\nErr 100,%x,%x\nErr 3fff,%x,0", image[0x100],
-                  image[0x100] ^ 0xFF, image[0x3FFF]);
+    std::snprintf(expected, sizeof expected, "\nErr 100,%x,%x\nErr 3fff,%x,%x", image[0x100], code[0x100],
+                  image[0x3FFF], code[0x3FFF]);
     EXPECT_THAT(bench.Text(), ::testing::EndsWith(expected));
     EXPECT_THAT(bench.Text(), HasSubstr(" 3FF0  "));  // the dump covers the 16 KiB
 }
@@ -48,8 +50,9 @@ TEST(CodeMemoryCompare, EndsWithTheMessageWhenTheImageIsMissing) {
 
 TEST(XdataDump, ShowsTheRequestedBytesOfTheReadPage) {
     Bench bench({"tf", "f:", "-5", "412F", "10"});
-    bench.controller.xdata[0x412F] = 0x01;
-    bench.controller.xdata[0x4130] = 0x40;
+    bench.xdata[0x412F] = 0x01;
+    bench.xdata[0x4130] = 0x40;
+    bench.xdata[0x4131] = 0x00;
     tamflash::RunXdataDump(bench.ctx);
     EXPECT_EQ(bench.Names(), std::vector<std::string>{"ReadXdata 412F"});
     EXPECT_THAT(bench.Text(), ::testing::StartsWith("Read XDATA argc=5\nStartAddr=412f\n"));
@@ -85,8 +88,8 @@ TEST(WriteFifo, WritesTheFileToXdataAndDumpsTheArea) {
     const auto& fifo = bench.volume.sent[1];
     EXPECT_EQ(fifo.cdb[5], 0x00);  // low byte of the length 512
     EXPECT_EQ(devcmd::Be16(&fifo.cdb[7]), 512);
-    EXPECT_TRUE(std::equal(data.begin(), data.end(), &bench.controller.xdata[0x6000]));
-    EXPECT_EQ(bench.controller.xdata[0x6000 + 300], 0x00);
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), &bench.xdata[0x6000]));
+    EXPECT_EQ(bench.xdata[0x6000 + 300], 0x00);
     EXPECT_THAT(bench.Text(),
                 ::testing::StartsWith("The file 1.txt was opened\nStartAddr=6000\nWriteFIFO\n"));
     EXPECT_THAT(bench.Text(), HasSubstr(" 1F0  "));  // the 512-byte dump
@@ -116,8 +119,10 @@ TEST(CheckRam, GoodMemoryPassesAllFivePatternsOnEveryPage) {
 
 TEST(CheckRam, APatternEndsAtItsTenthDifference) {
     Bench bench({"tf", "f:", "-checkram", "6000", "3"});
-    bench.controller.onXdataRead = [](std::uint16_t, Bytes& page) {
-        for (auto& b : page) b ^= 0x01;
+    // Memory whose lowest bit reads back inverted.
+    bench.volume.alterReply = [](const testsupport::SentRequest& r, std::span<std::uint8_t> data) {
+        if (testsupport::RequestName(r) == "ReadXdata")
+            for (auto& b : data) b ^= 0x01;
     };
     tamflash::RunCheckRam(bench.ctx);
     EXPECT_EQ(Occurrences(bench.Text(), "\nWriteXdata("), 50u);  // ten for each of the five patterns
@@ -136,6 +141,7 @@ TEST(CheckRam, OnlyTheLowEightBitsOfThePageCountCount) {
 
 TEST(CheckRam, PagesPastTheEndOfXdataAreNotTested) {
     Bench bench({"tf", "f:", "-checkram", "FE00", "3"});
+    bench.bench.Sim().Memory().ispMode = 1;  // code RAM at F000 is writable only then
     tamflash::RunCheckRam(bench.ctx);
     EXPECT_EQ(bench.Count("WriteXdata"), 5u);  // only FE00, in each pattern
     EXPECT_THAT(bench.Text(), HasSubstr("\nXDATA ends at FFFF: pages from 10000 on are not tested"));
@@ -144,7 +150,7 @@ TEST(CheckRam, PagesPastTheEndOfXdataAreNotTested) {
 TEST(WriteProtectSwitch, SendsTheLowByteOfTheValue) {
     Bench bench({"tf", "f:", "-swwp", "103"});
     tamflash::RunWriteProtectSwitch(bench.ctx);
-    EXPECT_EQ(bench.controller.writeProtect, 0x03);
+    EXPECT_EQ(bench.bench.Sim().Memory().writeProtect, 0x03);
     EXPECT_EQ(bench.Text(), "\nswwp=3,0,0,0");
 }
 
@@ -160,8 +166,14 @@ class ReadCapacity : public ::testing::TestWithParam<CapacityCase> {};
 TEST_P(ReadCapacity, PrintsTheFullByteCount) {
     const CapacityCase& c = GetParam();
     Bench bench({"tf", "f:", "-rc"});
-    devcmd::PutBe32(&bench.controller.capacityReply[0], c.lastLba);
-    devcmd::PutBe32(&bench.controller.capacityReply[4], c.blockLength);
+    // Capacities no bench drive has: the reply is scripted.
+    testsupport::Reply capacity;
+    capacity.data.assign(8, 0);
+    devcmd::PutBe32(&capacity.data[0], c.lastLba);
+    devcmd::PutBe32(&capacity.data[4], c.blockLength);
+    bench.volume.responder = [capacity](const testsupport::SentRequest& r) {
+        return r.cdb[0] == 0x25 ? capacity : testsupport::Reply::PassOn();
+    };
     tamflash::RunReadCapacity(bench.ctx);
     EXPECT_THAT(bench.Text(), ::testing::EndsWith(c.lines));
     EXPECT_EQ(bench.ctx.dev.sectorSize, c.blockLength);

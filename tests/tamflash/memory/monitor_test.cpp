@@ -7,11 +7,11 @@
 #include "platform/interrupt.h"
 #include "tamflash/memory/memory_testable.h"
 #include "tests/support/failing_requests.h"
-#include "tests/tamflash/memory/fake_controller.h"
+#include "tests/tamflash/memory/memory_drive.h"
 
 namespace {
 
-using memtest::Bench;
+using Bench = memtest::MemoryDrive;
 using ::testing::HasSubstr;
 
 // Asks to stop once the drive has answered `limit` requests.
@@ -42,10 +42,11 @@ TEST_P(CounterMonitor, ReadsTheGenerationsCounterOncePerPassUntilStopped) {
     const CounterCase& c = GetParam();
     Bench bench({"tf", "f:", "-T1"});
     bench.ctx.dev.bFW_Version = c.generation;
-    devcmd::PutBe16(&bench.controller.xdata[c.address], 0x1234);
+    devcmd::PutBe16(&bench.xdata[c.address], 0x1234);
     std::vector<std::uint32_t> readTimes;
-    bench.controller.onRequest = [&](const testsupport::SentRequest&) {
+    bench.volume.responder = [&](const testsupport::SentRequest&) {
         readTimes.push_back(bench.clock.now);
+        return testsupport::Reply::PassOn();
     };
     const std::uint32_t start = bench.clock.now;
     StopAfterRequests stop(bench, 3);
@@ -72,7 +73,8 @@ TEST(CounterMonitorLine, ShowsTheValueTwiceAndKeepsHighValuesOnTheirOwnLine) {
     Bench bench({"tf", "f:", "-T1"});
     bench.ctx.dev.bFW_Version = 4;
     std::uint16_t value = 0x0010;
-    bench.controller.onXdataRead = [&](std::uint16_t, memtest::Bytes& page) {
+    // A counter that moves between the two passes.
+    bench.volume.alterReply = [&](const testsupport::SentRequest&, std::span<std::uint8_t> page) {
         devcmd::PutBe16(page.data(), value);
         value = 0xEFF1;
     };
@@ -93,7 +95,6 @@ TEST(CounterMonitorLine, StopsDuringTheWaitWithoutReading) {
 
 TEST(PortStatus, SetsHideAutoRunWithTheFlagAndShowsTheReturnedValue) {
     Bench bench({"tf", "f:", "-P3", "1", "1"});
-    bench.controller.hideAutoRunReply = 0x01;
     StopAfterRequests stop(bench, 100);
     tamflash::RunAutoRunAndPortStatus(bench.ctx, stop);
     ASSERT_EQ(bench.Names(), std::vector<std::string>{"SetHideAutoRun"});
@@ -114,6 +115,11 @@ TEST(PortStatus, AFailedSettingShowsNoReturnedValue) {
 
 TEST(PortStatus, PollsWithARunningCountUntilStopped) {
     Bench bench({"tf", "f:", "-P3", "0"});
+    // Four different port bytes, so that each shows under its own name (the bench's lines are high).
+    bench.volume.alterReply = [](const testsupport::SentRequest&, std::span<std::uint8_t> reply) {
+        const std::uint8_t ports[] = {0x11, 0x22, 0x33, 0x44};
+        std::copy(std::begin(ports), std::end(ports), reply.begin());
+    };
     StopAfterRequests stop(bench, 2);
     const std::uint32_t start = bench.clock.now;
     tamflash::RunAutoRunAndPortStatus(bench.ctx, stop);

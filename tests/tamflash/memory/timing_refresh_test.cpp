@@ -3,43 +3,60 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
+
 #include "tamflash/memory/memory_commands.h"
 #include "tamflash/records/info_block.h"
 #include "tests/support/failing_requests.h"
-#include "tests/tamflash/memory/fake_controller.h"
+#include "tests/tamflash/memory/memory_drive.h"
 
 namespace {
 
-using memtest::Bench;
+using Bench = memtest::MemoryDrive;
 using memtest::Bytes;
 using ::testing::HasSubstr;
 namespace info = tamflash::records::info;
 
-constexpr std::uint32_t kCodeAddr = 0x80;  // compact 0x40: block 2 of 32 sectors, 64 addresses per block
+// Blocks of 192 sectors over a 256-address span: compact 0x180 is block 2, address 0x200.
+constexpr std::uint16_t kCompact = 0x180;
+constexpr std::uint32_t kCodeAddr = 0x200;
+constexpr std::uint32_t kLastSector = kCodeAddr + 191;
+constexpr std::uint32_t kStored[] = {kCodeAddr, kCodeAddr + 1, kCodeAddr + 2, kCodeAddr + 3, kLastSector};
+
+sim::DriveConfig LogGapDrive() {
+    return testsupport::BenchDrive::WithProfile("mlc-loggap");
+}
+
+Bytes InfoSector(std::uint8_t timing) {
+    Bytes block(512, 0);
+    std::memcpy(block.data(), "CodeMark", 8);
+    block[info::FlashTiming] = timing;
+    block[info::FlashTiming + 1] = 0x21;
+    block[info::Model] = 0x35;
+    tamflash::records::StoreInfoBlockChecksums(block.data());
+    return block;
+}
 
 class TimingRefresh : public ::testing::Test {
   protected:
-    TimingRefresh() : bench({"tf", "f:", "-1"}) {
-        auto& c = bench.controller;
-        c.maxPhySectors = 32;
-        c.maxLogSectors = 64;
-        devcmd::PutBe16(&c.xdata[0x412F], 0x0040);
-        c.sectors[kCodeAddr] = InfoSector(0x44);
-        // Zone sector, card block, production record, and the zone copy in the last sector.
-        for (std::uint32_t s : {kCodeAddr + 1, kCodeAddr + 2, kCodeAddr + 3, kCodeAddr + 31}) {
-            c.sectors[s] = memtest::Pattern(512, s);
+    TimingRefresh() { Prepare(bench); }
+
+    // The information block, then a zone sector, a card block, a production record, and the zone
+    // copy in the block's last sector.
+    void Prepare(Bench& drive) {
+        devcmd::PutBe16(&drive.xdata[0x412F], kCompact);
+        drive.bench.PutSector(kCodeAddr, InfoSector(0x44));
+        for (const std::uint32_t s : kStored) {
+            if (s != kCodeAddr)
+                drive.bench.PutSector(s, memtest::Pattern(512, s));
         }
-        before = c.sectors;
+        for (const std::uint32_t s : kStored) before[s] = drive.bench.Sector(s);
     }
 
-    static Bytes InfoSector(std::uint8_t timing) {
-        Bytes block(512, 0);
-        std::memcpy(block.data(), "CodeMark", 8);
-        block[info::FlashTiming] = timing;
-        block[info::FlashTiming + 1] = 0x21;
-        block[info::Model] = 0x35;
-        tamflash::records::StoreInfoBlockChecksums(block.data());
-        return block;
+    void ExpectUntouched(Bench& drive) {
+        EXPECT_TRUE(drive.bench.TouchedBlocks().empty());
+        for (const std::uint32_t s : kStored) EXPECT_EQ(drive.bench.Sector(s), before[s]) << "sector " << s;
     }
 
     std::vector<std::string> Writes() const {
@@ -50,14 +67,14 @@ class TimingRefresh : public ::testing::Test {
         return writes;
     }
 
-    Bench bench;
+    Bench bench{{"tf", "f:", "-1"}, LogGapDrive()};
     std::map<std::uint32_t, Bytes> before;
 };
 
 TEST_F(TimingRefresh, SetsTheTimingWithAValidChecksumAndKeepsTheWholeBlock) {
     tamflash::RunTimingRefresh(bench.ctx);
 
-    const Bytes& sector = bench.controller.sectors.at(kCodeAddr);
+    const Bytes sector = bench.bench.Sector(kCodeAddr);
     EXPECT_EQ(sector[info::FlashTiming], 0x55);
     EXPECT_TRUE(tamflash::records::InfoBlockChecksumsValid(sector.data()));
     // The checksum's high byte moved down by 0x55 - 0x44.
@@ -67,65 +84,74 @@ TEST_F(TimingRefresh, SetsTheTimingWithAValidChecksumAndKeepsTheWholeBlock) {
     expected[info::FlashTiming] = 0x55;
     std::copy_n(&sector[info::Checksum0], 2, &expected[info::Checksum0]);
     EXPECT_EQ(sector, expected);
-    for (std::uint32_t s : {kCodeAddr + 1, kCodeAddr + 2, kCodeAddr + 3, kCodeAddr + 31}) {
-        EXPECT_EQ(bench.controller.sectors.at(s), before[s]) << "sector " << s;
+    for (const std::uint32_t s : kStored) {
+        if (s != kCodeAddr) {
+            EXPECT_EQ(bench.bench.Sector(s), before[s]) << "sector " << s;
+        }
     }
     // Only the sectors that held data are written, in block order; erased ones stay erased.
-    EXPECT_EQ(Writes(), (std::vector<std::string>{"WritePHYSectors 80 1", "WritePHYSectors 81 1",
-                                                  "WritePHYSectors 82 1", "WritePHYSectors 83 1",
-                                                  "WritePHYSectors 9F 1"}));
-    EXPECT_THAT(bench.Text(), HasSubstr("\nPHYErase A(80)"));
+    EXPECT_EQ(Writes(), (std::vector<std::string>{"WritePHYSectors 200 1", "WritePHYSectors 201 1",
+                                                  "WritePHYSectors 202 1", "WritePHYSectors 203 1",
+                                                  "WritePHYSectors 2BF 1"}));
+    EXPECT_EQ(bench.bench.ErasedBlocks(), std::vector<std::uint32_t>{2});
+    EXPECT_THAT(bench.Text(), HasSubstr("\nPHYErase A(200)"));
     EXPECT_EQ(bench.Names().back(), "TurnOnISP");
-    EXPECT_EQ(bench.ctx.dev.sectorSize, 512u);
+    EXPECT_EQ(bench.ctx.dev.sectorSize, 4096u);
 }
 
 TEST_F(TimingRefresh, ATimingAlreadyRefreshedIsWrittenBackUnchanged) {
-    bench.controller.sectors[kCodeAddr] = InfoSector(0x55);
-    const Bytes stored = bench.controller.sectors[kCodeAddr];
-    tamflash::RunTimingRefresh(bench.ctx);
-    EXPECT_EQ(bench.controller.sectors.at(kCodeAddr), stored);
-    EXPECT_EQ(bench.Count("PHYErase"), 1u);
+    Bench refreshed({"tf", "f:", "-1"}, LogGapDrive());
+    devcmd::PutBe16(&refreshed.xdata[0x412F], kCompact);
+    refreshed.bench.PutSector(kCodeAddr, InfoSector(0x55));
+    const Bytes stored = refreshed.bench.Sector(kCodeAddr);
+    tamflash::RunTimingRefresh(refreshed.ctx);
+    EXPECT_EQ(refreshed.bench.Sector(kCodeAddr), stored);
+    EXPECT_EQ(refreshed.Count("PHYErase"), 1u);
 }
 
 TEST_F(TimingRefresh, ABlankDriveIsLeftAlone) {
-    devcmd::PutBe16(&bench.controller.xdata[0x412F], 0xFFFF);
+    devcmd::PutBe16(&bench.xdata[0x412F], 0xFFFF);
     tamflash::RunTimingRefresh(bench.ctx);
     EXPECT_EQ(bench.Names(), (std::vector<std::string>{"ReadXdata 412F", "TurnOnISP"}));
     EXPECT_THAT(bench.Text(), HasSubstr("not programmed"));
-    EXPECT_EQ(bench.controller.sectors, before);
+    ExpectUntouched(bench);
 }
 
 TEST_F(TimingRefresh, AFailedEraseEndsBeforeWriting) {
-    bench.controller.eraseStatus = 1;
+    bench.bench.Fault(sim::BlockFault(sim::FaultKind::EraseFailure, 2));
     tamflash::RunTimingRefresh(bench.ctx);
-    EXPECT_THAT(bench.Text(), ::testing::EndsWith("\nError PHYErase A(80)"));
+    EXPECT_THAT(bench.Text(), ::testing::EndsWith("\nError PHYErase A(200)"));
     EXPECT_TRUE(Writes().empty());
 }
 
 TEST_F(TimingRefresh, AnEraseWithoutAGoodAnswerEndsBeforeWriting) {
     for (const auto how : {testsupport::Failure::Platform, testsupport::Failure::CheckCondition}) {
-        Bench failing({"tf", "f:", "-1"});
-        failing.controller = bench.controller;
-        failing.controller.settings = &failing.settings;
+        Bench failing({"tf", "f:", "-1"}, LogGapDrive());
+        Prepare(failing);
         testsupport::FailRequest(failing.volume, {0xFE}, 1, how);
         tamflash::RunTimingRefresh(failing.ctx);
         EXPECT_EQ(failing.Count("PHYErase"), 1u);
         EXPECT_EQ(failing.Count("WritePHYSectors"), 0u);
-        EXPECT_THAT(failing.Text(), HasSubstr("\nError PHYErase A(80): nothing was written"));
-        EXPECT_EQ(failing.controller.sectors, before);
+        EXPECT_THAT(failing.Text(), HasSubstr("\nError PHYErase A(200): nothing was written"));
+        ExpectUntouched(failing);
     }
 }
 
 TEST_F(TimingRefresh, NothingIsErasedWhenTheBlockCannotBeSavedOrHoldsNoInformationBlock) {
-    bench.controller.failingReads.insert(kCodeAddr + 3);
+    testsupport::FailRequestsWhere(
+        bench.volume,
+        [](const testsupport::SentRequest& r) {
+            const std::uint32_t first = devcmd::Be32(&r.cdb[2]);
+            return r.cdb[0] == 0xF8 && first <= kCodeAddr + 3 && kCodeAddr + 3 < first + r.cdb[8];
+        },
+        testsupport::Failure::CheckCondition);
     tamflash::RunTimingRefresh(bench.ctx);
     EXPECT_EQ(bench.Count("PHYErase"), 0u);
     EXPECT_THAT(bench.Text(), HasSubstr("could not be read"));
+    ExpectUntouched(bench);
 
-    Bench blank({"tf", "f:", "-1"});
-    blank.controller.maxPhySectors = 32;
-    blank.controller.maxLogSectors = 64;
-    devcmd::PutBe16(&blank.controller.xdata[0x412F], 0x0040);
+    Bench blank({"tf", "f:", "-1"}, LogGapDrive());
+    devcmd::PutBe16(&blank.xdata[0x412F], kCompact);
     tamflash::RunTimingRefresh(blank.ctx);
     EXPECT_EQ(blank.Count("PHYErase"), 0u);
     EXPECT_THAT(blank.Text(), ::testing::EndsWith("\nCIS not find"));

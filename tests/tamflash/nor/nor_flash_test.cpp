@@ -2,12 +2,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+
+#include "devcmd/commands.h"
+#include "sim/code_image.h"
 #include "tamflash/nor/nor_commands.h"
-#include "tests/tamflash/memory/fake_controller.h"
+#include "tests/tamflash/memory/memory_drive.h"
 
 namespace {
 
-using memtest::Bench;
+using Bench = memtest::MemoryDrive;
 using memtest::Bytes;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
@@ -25,16 +30,80 @@ Bytes SignaturePage() {
     return page;
 }
 
+sim::DriveConfig WithNor() {
+    sim::DriveConfig config;
+    config.nor = true;
+    return config;
+}
+
+// The command runs after the cascade turned ISP off: code RAM takes the service program.
+void IspOff(Bench& drive) {
+    drive.bench.Sim().Memory().ispMode = 1;
+}
+
+// Bank 1 of XDATA: where the NOR shows.
+std::uint32_t NorAddress(const testsupport::SentRequest& r) {
+    return static_cast<std::uint32_t>(r.cdb[6]) << 16 | devcmd::Be16(&r.cdb[3]);
+}
+
 class NorFlash : public ::testing::Test {
   protected:
-    NorFlash() : bench({"tf", "f:", "-nor"}) {
-        dir.Write("W_NOR.bin", memtest::Pattern(0x1000, 9));
-        bench.controller.nor = memtest::Pattern(0x10000, 3);  // old contents, before the erase
+    NorFlash() {
+        dir.Write("W_NOR.bin", sim::BuildNorServiceImage());
+        Program(memtest::Pattern(0x10000, 3));  // old contents, before the erase
+        IspOff(bench);
     }
 
-    Bytes Nor(std::size_t from, std::size_t n) const {
-        return {bench.controller.nor.begin() + static_cast<std::ptrdiff_t>(from),
-                bench.controller.nor.begin() + static_cast<std::ptrdiff_t>(from + n)};
+    // A device on the drive beside the command under test: its requests are not recorded.
+    devcmd::Device Side() {
+        devcmd::Device side;
+        side.volume = &bench.bench.volume;
+        side.settings = &bench.settings;
+        return side;
+    }
+    // Programs the NOR with the service program loaded for the moment, as an earlier run left it.
+    void Program(const Bytes& contents) {
+        const auto service = sim::BuildNorServiceImage();
+        std::copy(service.begin(), service.end(), bench.xdata.begin() + 0xF000);
+        devcmd::Device side = Side();
+        for (std::size_t at = 0; at < contents.size(); at += 512) {
+            ASSERT_TRUE(devcmd::NOR_Write(side, static_cast<std::uint16_t>(at),
+                                          std::span<const std::uint8_t>(&contents[at], 512)));
+        }
+        std::fill(bench.xdata.begin() + 0xF000, bench.xdata.end(), 0);
+    }
+    // The NOR as the drive holds it.
+    Bytes Nor(std::size_t from, std::size_t n) {
+        devcmd::Device side = Side();
+        Bytes all(0x10000);
+        for (std::size_t at = 0; at < all.size(); at += 512) {
+            EXPECT_TRUE(devcmd::ReadXdata(side, static_cast<std::uint32_t>(0x10000 + at),
+                                          std::span<std::uint8_t>(&all[at], 512), 0, false));
+        }
+        return {all.begin() + static_cast<std::ptrdiff_t>(from),
+                all.begin() + static_cast<std::ptrdiff_t>(from + n)};
+    }
+    // NOR bytes that read back changed (XORed) through bank 1.
+    void ReadBackWrong(std::shared_ptr<std::map<std::uint32_t, std::uint8_t>> flips) {
+        bench.volume.alterReply = [flips](const testsupport::SentRequest& r, std::span<std::uint8_t> data) {
+            if (testsupport::RequestName(r) != "ReadXdata" || r.cdb[6] == 0)
+                return;
+            for (std::size_t i = 0; i < data.size(); ++i) {
+                if (auto it = flips->find((NorAddress(r) + i) & 0xFFFF); it != flips->end())
+                    data[i] ^= it->second;
+            }
+        };
+    }
+    // NOR bytes an erase cannot clear: their cleared bits read back as the stuck value has them.
+    void Stuck(std::map<std::uint32_t, std::uint8_t> stuck) {
+        bench.volume.alterReply = [stuck](const testsupport::SentRequest& r, std::span<std::uint8_t> data) {
+            if (testsupport::RequestName(r) != "ReadXdata" || r.cdb[6] == 0)
+                return;
+            for (std::size_t i = 0; i < data.size(); ++i) {
+                if (auto it = stuck.find((NorAddress(r) + i) & 0xFFFF); it != stuck.end())
+                    data[i] &= it->second;
+            }
+        };
     }
     std::vector<std::string> NorWrites() const {
         std::vector<std::string> writes;
@@ -45,12 +114,14 @@ class NorFlash : public ::testing::Test {
     }
 
     memtest::WorkingDirectory dir;
-    Bench bench;
+    Bench bench{{"tf", "f:", "-nor"}, WithNor()};
 };
 
 TEST_F(NorFlash, AThousandByteImageWritesOnePageAndTheSignature) {
     const Bytes image = memtest::Pattern(1000, 5);
     dir.Write("us.bin", image);
+    bench.xdata[0x1070] = 0x12;  // the ROM status bytes, shown as read
+    bench.xdata[0x1071] = 0x00;
 
     EXPECT_TRUE(tamflash::ProgramNorFlash(bench.ctx, 0));
 
@@ -60,12 +131,12 @@ TEST_F(NorFlash, AThousandByteImageWritesOnePageAndTheSignature) {
     EXPECT_EQ(Nor(0xFE00, 512), SignaturePage());
     // The service program went to code RAM first.
     EXPECT_EQ(bench.Count("WriteXdata F"), 8u);
-    EXPECT_TRUE(std::equal(bench.controller.xdata.begin() + 0xF000, bench.controller.xdata.end(),
-                           memtest::Pattern(0x1000, 9).begin()));
+    const auto service = sim::BuildNorServiceImage();
+    EXPECT_TRUE(std::equal(bench.xdata.begin() + 0xF000, bench.xdata.end(), service.begin()));
     const std::string& text = bench.Text();
     EXPECT_THAT(text, ::testing::StartsWith(" open W_NOR.bin \nISP Bank 9 WriteXdata done\nNOR_RID\n"));
     EXPECT_THAT(text, HasSubstr(",mode=0\n"));
-    EXPECT_THAT(text, HasSubstr("\rNOR_Erase f000,NOR_Erase Ok!!\n open us.bin \n\n0x1070=0,0\n"));
+    EXPECT_THAT(text, HasSubstr("\rNOR_Erase f000,NOR_Erase Ok!!\n open us.bin \n\n0x1070=12,0\n"));
     EXPECT_THAT(text, HasSubstr(",NOR_Write start\rNOR_Write address=   0,i= 1"));
     EXPECT_THAT(
         text, HasSubstr("\nus.bin: the last 1e8 bytes do not fill a page and are not written\nNOR_Write ok"));
@@ -93,14 +164,19 @@ TEST_F(NorFlash, ASixtyFourKiBImageLeavesItsLastPageToTheSignature) {
 
 TEST_F(NorFlash, ASignatureThatDoesNotReadBackIsAFailure) {
     dir.Write("us.bin", memtest::Pattern(1024, 2));
-    bench.controller.norReadFlips = {{0xFFFD, 0x02}};
+    ReadBackWrong(std::make_shared<std::map<std::uint32_t, std::uint8_t>>(
+        std::map<std::uint32_t, std::uint8_t>{{0xFFFD, 0x02}}));
     EXPECT_FALSE(tamflash::ProgramNorFlash(bench.ctx, 0));
     EXPECT_THAT(bench.Text(), EndsWith("Addr(fffd) W=53,R=51,Error\n,NOR_Write Error\n"));
     EXPECT_THAT(bench.Text(), Not(HasSubstr(",NOR_Write ok\n")));
 }
 
 TEST_F(NorFlash, AnUnknownNorIdEndsBeforeTheErase) {
-    bench.controller.norId = {0x7F, 0x7F, 0x1F, 0xA9};
+    // A part the routine does not know.
+    bench.volume.alterReply = [](const testsupport::SentRequest& r, std::span<std::uint8_t> data) {
+        if (testsupport::RequestName(r) == "NOR_RID")
+            data[3] = 0xA9;
+    };
     dir.Write("us.bin", memtest::Pattern(1024));
     EXPECT_FALSE(tamflash::ProgramNorFlash(bench.ctx, 0));
     EXPECT_THAT(bench.Text(), EndsWith("unkonw\tNOR flash ID!!\n"));
@@ -109,7 +185,9 @@ TEST_F(NorFlash, AnUnknownNorIdEndsBeforeTheErase) {
 }
 
 TEST_F(NorFlash, AnEraseThatLeavesManyBytesWritesOnlyTheTestPageAndFails) {
-    for (std::uint32_t a = 0x400; a < 0x400 + 20; ++a) bench.controller.norStuck[a] = 0x00;
+    std::map<std::uint32_t, std::uint8_t> stuck;
+    for (std::uint32_t a = 0x400; a < 0x400 + 20; ++a) stuck[a] = 0x00;
+    Stuck(stuck);
     dir.Write("us.bin", memtest::Pattern(1024));
     EXPECT_FALSE(tamflash::ProgramNorFlash(bench.ctx, 0));
     EXPECT_EQ(NorWrites(), std::vector<std::string>{"NOR_Write 600"});
@@ -124,7 +202,7 @@ TEST_F(NorFlash, AnEraseThatLeavesManyBytesWritesOnlyTheTestPageAndFails) {
 }
 
 TEST_F(NorFlash, AFewUnerasedBytesAreReportedAndProgrammingGoesOn) {
-    bench.controller.norStuck[0x8000] = 0x7F;
+    Stuck({{0x8000, 0x7F}});
     dir.Write("us.bin", memtest::Pattern(1024));
     EXPECT_TRUE(tamflash::ProgramNorFlash(bench.ctx, 0));
     EXPECT_THAT(bench.Text(), HasSubstr("A8000=R 7f,NOR_Erase Error\n"));
@@ -133,7 +211,8 @@ TEST_F(NorFlash, AFewUnerasedBytesAreReportedAndProgrammingGoesOn) {
 
 TEST_F(NorFlash, AVerificationDifferenceFailsWithoutTheSignature) {
     dir.Write("us.bin", memtest::Pattern(2048, 4));
-    bench.controller.norReadFlips = {{0x210, 0x01}, {0x5FF, 0x80}};
+    ReadBackWrong(std::make_shared<std::map<std::uint32_t, std::uint8_t>>(
+        std::map<std::uint32_t, std::uint8_t>{{0x210, 0x01}, {0x5FF, 0x80}}));
     EXPECT_FALSE(tamflash::ProgramNorFlash(bench.ctx, 0));
     EXPECT_EQ(NorWrites().size(), 4u);  // the image, no signature
     EXPECT_EQ(Occurrences(bench.Text(), ",Error\n"), 2u);
@@ -144,9 +223,12 @@ TEST_F(NorFlash, AVerificationDifferenceFailsWithoutTheSignature) {
 TEST_F(NorFlash, VerificationStopsAtTheEighteenthDifference) {
     dir.Write("us.bin", memtest::Pattern(2048, 4));
     // Bytes that read back wrong once programmed (the erase check sees them erased).
-    bench.controller.onRequest = [this](const testsupport::SentRequest& r) {
-        if (r.cdb[0] == 0xFD && r.cdb[1] == 0x15 && r.cdb[2] == 0x02)
-            for (std::uint32_t a = 0x300; a < 0x300 + 30; ++a) bench.controller.norReadFlips[a] = 0xFF;
+    auto flips = std::make_shared<std::map<std::uint32_t, std::uint8_t>>();
+    ReadBackWrong(flips);
+    bench.volume.responder = [flips](const testsupport::SentRequest& r) {
+        if (testsupport::RequestName(r) == "NOR_Write")
+            for (std::uint32_t a = 0x300; a < 0x300 + 30; ++a) (*flips)[a] = 0xFF;
+        return testsupport::Reply::PassOn();
     };
     EXPECT_FALSE(tamflash::ProgramNorFlash(bench.ctx, 0));
     EXPECT_EQ(Occurrences(bench.Text(), ",Error\n"), 18u);
@@ -162,20 +244,21 @@ TEST_F(NorFlash, ReadBackModeNeverErasesOrWrites) {
     EXPECT_EQ(bench.Names().back(), "ReadXdata 10000");
     EXPECT_THAT(bench.Text(), HasSubstr(",mode=2\n"));
     EXPECT_THAT(bench.Text(), HasSubstr(" 1F0  "));  // the 512-byte dump
-    EXPECT_EQ(bench.controller.nor, memtest::Pattern(0x10000, 3));
+    EXPECT_EQ(Nor(0, 0x10000), memtest::Pattern(0x10000, 3));
 }
 
 TEST_F(NorFlash, EraseModeChecksTheEraseAndWritesNothing) {
     EXPECT_TRUE(tamflash::ProgramNorFlash(bench.ctx, 1));
     EXPECT_TRUE(NorWrites().empty());
-    EXPECT_EQ(bench.controller.nor, Bytes(0x10000, 0xFF));
+    EXPECT_EQ(Nor(0, 0x10000), Bytes(0x10000, 0xFF));
     EXPECT_THAT(bench.Text(), EndsWith("\rNOR_Erase f000,NOR_Erase Ok!!\n"));
 }
 
 TEST_F(NorFlash, TheInternalRomSwitchIsSentOnlyFromExternalRom) {
     for (const bool external : {true, false}) {
-        Bench run({"tf", "f:", "-norr"});
-        run.controller.xdata[0x1071] = external ? 0x04 : 0xFB;
+        Bench run({"tf", "f:", "-norr"}, WithNor());
+        IspOff(run);
+        run.xdata[0x1071] = external ? 0x04 : 0xFB;
         tamflash::ProgramNorFlash(run.ctx, 2);
         EXPECT_EQ(run.Count("ISPControl 2 10"), external ? 1u : 0u);
         EXPECT_EQ(run.Text().starts_with("Switch to Internal ROM mode.\n"), external);
@@ -188,7 +271,8 @@ TEST_F(NorFlash, MissingFilesEndTheRoutine) {
     EXPECT_TRUE(NorWrites().empty());
 
     memtest::WorkingDirectory empty;
-    Bench run({"tf", "f:", "-nor"});
+    Bench run({"tf", "f:", "-nor"}, WithNor());
+    IspOff(run);
     EXPECT_FALSE(tamflash::ProgramNorFlash(run.ctx, 0));
     EXPECT_EQ(run.Text(), " open W_NOR.bin \nThe file 'W_NOR.bin' was not opened\n");
     EXPECT_EQ(run.Names(), std::vector<std::string>{"ReadXdata 1071"});
@@ -200,15 +284,17 @@ TEST_F(NorFlash, AShortServiceProgramOrAnImageWithoutAPageIsRefused) {
     EXPECT_TRUE(NorWrites().empty());  // no signature over an empty NOR
     EXPECT_THAT(bench.Text(), EndsWith("\nus.bin holds no complete page: no boot signature written\n"));
 
-    dir.Write("W_NOR.bin", memtest::Pattern(0x800));
-    Bench run({"tf", "f:", "-nor"});
+    const auto service = sim::BuildNorServiceImage();
+    dir.Write("W_NOR.bin", Bytes(service.begin(), service.begin() + 0x800));
+    Bench run({"tf", "f:", "-nor"}, WithNor());
+    IspOff(run);
     EXPECT_FALSE(tamflash::ProgramNorFlash(run.ctx, 0));
     EXPECT_EQ(run.Count("WriteXdata"), 0u);
 }
 
 TEST_F(NorFlash, ServiceProgramBytesThatDoNotReadBackAreReported) {
-    bench.controller.onXdataRead = [](std::uint16_t address, Bytes& page) {
-        if (address == 0xF200)
+    bench.volume.alterReply = [](const testsupport::SentRequest& r, std::span<std::uint8_t> page) {
+        if (testsupport::RequestName(r) == "ReadXdata" && r.cdb[6] == 0 && devcmd::Be16(&r.cdb[3]) == 0xF200)
             page[3] = 0xEE;
     };
     tamflash::ProgramNorFlash(bench.ctx, 2);

@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "tamflash/stress/stress_commands.h"
-#include "tests/tamflash/memory/fake_controller.h"
+#include "tests/tamflash/memory/memory_drive.h"
 
 namespace {
 
-using memtest::Bench;
-using memtest::Bytes;
+using Bench = memtest::MemoryDrive;
 using ::testing::HasSubstr;
 
 std::size_t Occurrences(const std::string& text, const std::string& what) {
@@ -18,6 +17,7 @@ std::size_t Occurrences(const std::string& text, const std::string& what) {
 }
 
 struct SectorCase {
+    const char* profile;
     std::uint16_t sectorSize;
     unsigned sectors;
 };
@@ -26,9 +26,8 @@ class LoopTransferDefaults : public ::testing::TestWithParam<SectorCase> {};
 
 TEST_P(LoopTransferDefaults, RunOneLoopOf255TestCommandsBetweenReadsOf48KiB) {
     const SectorCase& c = GetParam();
-    Bench bench({"tf", "f:", "-LTT"});
-    bench.controller.sectorSize = c.sectorSize;
-    devcmd::PutBe16(&bench.controller.xdata[0x46EC], 0x0102);
+    Bench bench({"tf", "f:", "-LTT"}, testsupport::BenchDrive::WithProfile(c.profile));
+    devcmd::PutBe16(&bench.xdata[0x46EC], 0x0003);  // the controller counts each test command
     tamflash::RunLoopTransferTest(bench.ctx);
 
     char read[40];
@@ -50,13 +49,14 @@ TEST_P(LoopTransferDefaults, RunOneLoopOf255TestCommandsBetweenReadsOf48KiB) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SectorSizes, LoopTransferDefaults,
-                         ::testing::Values(SectorCase{512, 96}, SectorCase{2048, 24}, SectorCase{4096, 12}),
+                         ::testing::Values(SectorCase{"small512", 512, 96}, SectorCase{"slc2k", 2048, 24},
+                                           SectorCase{"samsung-mlc4k", 4096, 12}),
                          [](const auto& p) { return "Of" + std::to_string(p.param.sectorSize); });
 
 TEST(LoopTransfer, PassesTheArgumentsAndRunsEveryLoop) {
     Bench bench({"tf", "f:", "-LTT", "5A", "3", "200"});
     tamflash::RunLoopTransferTest(bench.ctx);
-    EXPECT_EQ(bench.controller.lttCommands, 3 * 255);
+    EXPECT_EQ(bench.Count("LTTCommand"), 3u * 255);
     const auto& ltt = bench.volume.sent[2];
     EXPECT_EQ(ltt.cdb[1], 0x5A);
     EXPECT_EQ(ltt.length, 0x200u);
@@ -67,13 +67,13 @@ TEST(LoopTransfer, PassesTheArgumentsAndRunsEveryLoop) {
 TEST(LoopTransfer, ReportsDifferencesAndGoesOnWhileThereAreFewOfThem) {
     Bench bench({"tf", "f:", "-LTT", "0", "2"});
     int reads = 0;
-    bench.controller.corruptSectorRead = [&](std::uint32_t address, Bytes& s) {
+    bench.bench.OnSectorRead([&](std::uint32_t address, std::span<std::uint8_t> s) {
         if (address == 0 && reads++ > 0) {  // the reference read is clean
             s[0x10] = 0xAB;
         }
-    };
+    });
     tamflash::RunLoopTransferTest(bench.ctx);
-    EXPECT_EQ(bench.controller.lttCommands, 2 * 255);
+    EXPECT_EQ(bench.Count("LTTCommand"), 2u * 255);
     EXPECT_EQ(Occurrences(bench.Text(), "Error 4010 S=ff,D=ab\n "), 2u);  // offset in the firmware image
     EXPECT_EQ(bench.Count("ReadXdata 46EC"), 2u);
 }
@@ -81,21 +81,26 @@ TEST(LoopTransfer, ReportsDifferencesAndGoesOnWhileThereAreFewOfThem) {
 TEST(LoopTransfer, EndsAtTheSeventeenthDifferenceOfALoop) {
     Bench bench({"tf", "f:", "-LTT", "0", "2"});
     int reads = 0;
-    bench.controller.corruptSectorRead = [&](std::uint32_t address, Bytes& s) {
+    bench.bench.OnSectorRead([&](std::uint32_t address, std::span<std::uint8_t> s) {
         if (address == 0 && reads++ > 0) {
             for (std::size_t i = 0; i < 40; ++i) s[i] = 0x00;
         }
-    };
+    });
     tamflash::RunLoopTransferTest(bench.ctx);
     EXPECT_EQ(Occurrences(bench.Text(), "Error "), 17u);
     EXPECT_THAT(bench.Text(), ::testing::EndsWith("Error 4010 S=ff,D=0\n "));
-    EXPECT_EQ(bench.controller.lttCommands, 255);
+    EXPECT_EQ(bench.Count("LTTCommand"), 255u);
     EXPECT_EQ(bench.Count("ReadXdata"), 0u);
 }
 
 TEST(LoopTransfer, AZeroSectorSizeIsRefused) {
     Bench bench({"tf", "f:", "-LTT"});
-    bench.controller.sectorSize = 0;
+    // Flash parameters no drive reports: a sector size of 0.
+    testsupport::Reply params;
+    const auto record = bench.bench.FlashParams();
+    params.data.assign(record.begin(), record.end());
+    devcmd::PutBe16(&params.data[22], 0);
+    bench.volume.replies.push_back(params);
     tamflash::RunLoopTransferTest(bench.ctx);
     EXPECT_EQ(bench.Names(), std::vector<std::string>{"GetPhyInquiry"});
     EXPECT_THAT(bench.Text(), HasSubstr("test not run"));

@@ -2,57 +2,62 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "devcmd/commands.h"
 #include "tamflash/stress/stress_commands.h"
 #include "tamflash/stress/stress_testable.h"
-#include "tests/tamflash/memory/fake_controller.h"
+#include "tests/tamflash/memory/memory_drive.h"
 
 namespace {
 
-using memtest::Bench;
+using Bench = memtest::MemoryDrive;
 using memtest::Bytes;
 using ::testing::HasSubstr;
 
-// A card reader serving one or two cards, both initialised, 4-bit and 8-bit wide.
-void Cards(Bench& bench, int count, std::uint32_t capacity1 = 0x00100000,
-           std::uint32_t capacity2 = 0x00200000) {
-    auto& x = bench.controller.xdata;
-    x[0x1080] = 1;
-    x[0x4636] = count == 2 ? 0 : 1;
-    x[0x47F5] = 0x08;
-    x[0x47F6] = 0x08;
-    x[0x0100] = 0x40;  // bits 6-7: 1, four bits
-    x[0x0120] = 0x02;  // bits 0-1: 2, eight bits
-    devcmd::PutBe32(&x[0x8424], capacity1);
-    devcmd::PutBe32(&x[0x8428], capacity2);
+// A card reader with one or two cards, both initialised; the second slot 8 bits wide.
+sim::DriveConfig CardReader(int count, std::uint32_t capacity1 = 0x00100000,
+                            std::uint32_t capacity2 = 0x00200000) {
+    sim::DriveConfig config;
+    config.model = sim::ControllerModel::R740;
+    config.cardSectors = {capacity1};
+    if (count == 2)
+        config.cardSectors.push_back(capacity2);
+    return config;
+}
+
+void EightBitSecondSlot(Bench& bench) {
+    bench.xdata[0x0120] = 0x02;
 }
 
 class SdTest : public ::testing::Test {
   protected:
-    SdTest() : bench({"tf", "f:", "-TSD"}) {}
-    void Cards(int count, std::uint32_t capacity1 = 0x00100000, std::uint32_t capacity2 = 0x00200000) {
-        ::Cards(bench, count, capacity1, capacity2);
+    // A drive with `count` cards in place of the one without a reader.
+    void Cards(int count) {
+        bench = std::make_unique<Bench>(std::vector<std::string>{"tf", "f:", "-TSD"}, CardReader(count));
+        EightBitSecondSlot(*bench);
     }
 
     std::vector<const testsupport::SentRequest*> CardRequests(std::uint8_t op) const {
         std::vector<const testsupport::SentRequest*> found;
-        for (const auto& r : bench.volume.sent)
+        for (const auto& r : bench->volume.sent)
             if (r.cdb[0] == 0xE0 && r.cdb[1] == op)
                 found.push_back(&r);
         return found;
     }
 
-    Bench bench;
+    std::unique_ptr<Bench> bench = std::make_unique<Bench>(std::vector<std::string>{"tf", "f:", "-TSD"});
 };
 
 TEST_F(SdTest, WithoutACardReaderTheCascadeGoesOnSilently) {
-    EXPECT_TRUE(tamflash::RunSdTest(bench.ctx));
-    EXPECT_EQ(bench.Names(), std::vector<std::string>{"ReadXdata 1080"});
-    EXPECT_EQ(bench.Text(), "");
+    EXPECT_TRUE(tamflash::RunSdTest(bench->ctx));
+    EXPECT_EQ(bench->Names(), std::vector<std::string>{"ReadXdata 1080"});
+    EXPECT_EQ(bench->Text(), "");
 }
 
 TEST_F(SdTest, OneCardIsTestedTenTimesAndTheCascadeGoesOn) {
     Cards(1);
-    EXPECT_TRUE(tamflash::RunSdTest(bench.ctx));
+    EXPECT_TRUE(tamflash::RunSdTest(bench->ctx));
     const auto writes = CardRequests(2);
     const auto reads = CardRequests(1);
     ASSERT_EQ(writes.size(), 10u);
@@ -66,12 +71,12 @@ TEST_F(SdTest, OneCardIsTestedTenTimesAndTheCascadeGoesOn) {
     }
     // The LBAs come from the generator seeded with the time of the test.
     tamflash::LaggedGenerator reference(tamflash::SystemRingAllocator());
-    reference.Seed(static_cast<std::uint32_t>(bench.clock.wall));
+    reference.Seed(static_cast<std::uint32_t>(bench->clock.wall));
     EXPECT_EQ(devcmd::Be32(&writes[0]->cdb[2]), reference.Next() % 0x00100000u);
     char firstPass[64];
     std::snprintf(firstPass, sizeof firstPass, "\nSD1 0 LBA = %x Sector = 1",
                   devcmd::Be32(&writes[0]->cdb[2]));
-    const std::string& text = bench.Text();
+    const std::string& text = bench->Text();
     EXPECT_THAT(text,
                 ::testing::StartsWith("\nSD1 Init OK!!\nBusWidth = 4 bit \nSD1 Capacity = 512 MBytes "));
     EXPECT_THAT(text, HasSubstr(firstPass));
@@ -81,33 +86,40 @@ TEST_F(SdTest, OneCardIsTestedTenTimesAndTheCascadeGoesOn) {
 
 TEST_F(SdTest, TwoCardsAreTestedEachInItsOwnSlotAndTheCommandEnds) {
     Cards(2);
-    EXPECT_FALSE(tamflash::RunSdTest(bench.ctx));
+    EXPECT_FALSE(tamflash::RunSdTest(bench->ctx));
     const auto writes = CardRequests(2);
     ASSERT_EQ(writes.size(), 20u);
     for (std::size_t i = 10; i < 20; ++i) {
         EXPECT_EQ(writes[i]->cdb[9], 2);
         EXPECT_LT(devcmd::Be32(&writes[i]->cdb[2]), 0x00200000u);
     }
-    EXPECT_EQ(bench.controller.cards[2].size() + bench.controller.cards[1].size(), 20u);
-    const std::string& text = bench.Text();
+    // Each pattern is on its card, read back beside the test.
+    devcmd::Device side;
+    side.volume = &bench->bench.volume;
+    for (const auto* w : writes) {
+        Bytes onCard(512);
+        ASSERT_TRUE(devcmd::SDRead(side, devcmd::Be32(&w->cdb[2]), 1, w->cdb[9], onCard));
+        EXPECT_EQ(onCard, w->dataOut);
+    }
+    const std::string& text = bench->Text();
     EXPECT_THAT(
         text, HasSubstr("\nSD1 TEST OK !!!\nSD2 Init OK!!\nBusWidth = 8 bit \nSD2 Capacity = 1024 MBytes "));
     EXPECT_THAT(text, ::testing::EndsWith("\nSD2 TEST OK !!!"));
 }
 
 TEST_F(SdTest, AThirtyTwoGiBCardReports32768MBytes) {
-    Cards(1, 0x04000000);
-    tamflash::RunSdTest(bench.ctx);
-    EXPECT_THAT(bench.Text(), HasSubstr("\nSD1 Capacity = 32768 MBytes "));
+    Cards(1);
+    devcmd::PutBe32(&bench->xdata[0x8424], 0x04000000);  // what a 32 GiB card reports
+    tamflash::RunSdTest(bench->ctx);
+    EXPECT_THAT(bench->Text(), HasSubstr("\nSD1 Capacity = 32768 MBytes "));
 }
 
 TEST_F(SdTest, BusWidthCodesAreShown) {
     const std::pair<std::uint8_t, const char*> codes[] = {
         {0x00, "\nBusWidth = 1 bit "}, {0x80, "\nBusWidth = 8 bit "}, {0xC0, "\nBusWidth = ERROR "}};
     for (const auto& [bits, line] : codes) {
-        Bench run({"tf", "f:", "-TSD"});
-        ::Cards(run, 1);
-        run.controller.xdata[0x0100] = bits;
+        Bench run({"tf", "f:", "-TSD"}, CardReader(1));
+        run.xdata[0x0100] = bits;
         tamflash::RunSdTest(run.ctx);
         EXPECT_THAT(run.Text(), HasSubstr(line));
     }
@@ -115,30 +127,30 @@ TEST_F(SdTest, BusWidthCodesAreShown) {
 
 TEST_F(SdTest, ACardThatNeverInitialisesEndsAfterTheTimeLimit) {
     Cards(1);
-    bench.controller.xdata[0x47F5] = 0x00;
-    const std::uint32_t start = bench.clock.now;
-    EXPECT_FALSE(tamflash::RunSdTest(bench.ctx));
-    EXPECT_GE(bench.clock.now - start, tamflash::kCardInitLimitMs);
-    EXPECT_LT(bench.clock.now - start, tamflash::kCardInitLimitMs + 2 * tamflash::kCardInitPollMs);
-    EXPECT_EQ(bench.Text(), "\nSD1 Init timeout: the card did not get ready within 10 s");
+    bench->xdata[0x47F5] = 0x00;
+    const std::uint32_t start = bench->clock.now;
+    EXPECT_FALSE(tamflash::RunSdTest(bench->ctx));
+    EXPECT_GE(bench->clock.now - start, tamflash::kCardInitLimitMs);
+    EXPECT_LT(bench->clock.now - start, tamflash::kCardInitLimitMs + 2 * tamflash::kCardInitPollMs);
+    EXPECT_EQ(bench->Text(), "\nSD1 Init timeout: the card did not get ready within 10 s");
     EXPECT_TRUE(CardRequests(2).empty());
 }
 
 TEST_F(SdTest, ACardThatGetsReadyLateIsTested) {
     Cards(1);
     int polls = 0;
-    bench.controller.onXdataRead = [&](std::uint16_t address, Bytes& page) {
-        if (address == 0x47F5 && polls++ < 5)
+    bench->volume.alterReply = [&](const testsupport::SentRequest& r, std::span<std::uint8_t> page) {
+        if (testsupport::RequestLine(r) == "ReadXdata 47F5" && polls++ < 5)
             page[0] = 0;
     };
-    EXPECT_TRUE(tamflash::RunSdTest(bench.ctx));
+    EXPECT_TRUE(tamflash::RunSdTest(bench->ctx));
     EXPECT_EQ(CardRequests(2).size(), 10u);
 }
 
 TEST_F(SdTest, AnUnavailableCapacityEndsTheCommand) {
     for (const std::uint32_t capacity : {0xFFFFFFFFu, 0u}) {
-        Bench run({"tf", "f:", "-TSD"});
-        ::Cards(run, 1, capacity);
+        Bench run({"tf", "f:", "-TSD"}, CardReader(1));
+        devcmd::PutBe32(&run.xdata[0x8424], capacity);  // no capacity from the card
         EXPECT_FALSE(tamflash::RunSdTest(run.ctx));
         EXPECT_THAT(run.Text(), ::testing::EndsWith("\nRead Capacity Error "));
         EXPECT_TRUE(run.Count("SD") == 0);
@@ -147,10 +159,13 @@ TEST_F(SdTest, AnUnavailableCapacityEndsTheCommand) {
 
 TEST_F(SdTest, TheFirstDifferenceEndsTheCommand) {
     Cards(2);
-    bench.controller.corruptCardRead = [](Bytes& data) { data[0x42] = 0x00; };
-    EXPECT_FALSE(tamflash::RunSdTest(bench.ctx));
+    bench->volume.alterReply = [](const testsupport::SentRequest& r, std::span<std::uint8_t> data) {
+        if (testsupport::RequestName(r) == "SDRead")
+            data[0x42] = 0x00;
+    };
+    EXPECT_FALSE(tamflash::RunSdTest(bench->ctx));
     EXPECT_EQ(CardRequests(2).size(), 1u);
-    EXPECT_THAT(bench.Text(), ::testing::EndsWith("\ncmp error 42 42 0 "));
+    EXPECT_THAT(bench->Text(), ::testing::EndsWith("\ncmp error 42 42 0 "));
 }
 
 }  // namespace
