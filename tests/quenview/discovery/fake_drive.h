@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "devcmd/byte_order.h"
+#include "tests/quenview/discovery/stored_blocks.h"
 #include "tests/support/fake_volume.h"
 
 namespace qtest {
@@ -37,16 +38,6 @@ struct FakeDrive {
     std::size_t CountOp(std::uint8_t op) const;
     std::vector<std::uint32_t> SectorReads() const;  // addresses of ReadPHYSectors, in order
 };
-
-// A 512-byte information block with valid checksums.
-std::vector<std::uint8_t> MakeInfoBlock(const std::string& vendor, const std::string& product,
-                                        const std::string& serial, std::uint8_t flashTiming,
-                                        std::uint8_t flashPara, std::uint16_t codeBank0);
-void SealChecksums(std::vector<std::uint8_t>& block);
-// A production record sector with the date, version and the six option bytes.
-std::vector<std::uint8_t> MakeProductionRecord(std::uint8_t year, std::uint8_t month, std::uint8_t day,
-                                               std::array<std::uint8_t, 4> version,
-                                               std::array<std::uint8_t, 6> options);
 
 inline std::unique_ptr<testsupport::FakeVolume> VolumeFor(FakeDrive& drive) {
     auto volume = std::make_unique<testsupport::FakeVolume>();

@@ -85,6 +85,18 @@ class HubHandle : public platform::UsbHub {
     FakeMachine::Hub hub_;
 };
 
+// The viewer owns what it opens; the test keeps its volume and what it recorded.
+class LentVolume : public platform::Volume {
+  public:
+    explicit LentVolume(platform::Volume& volume) : volume_(volume) {}
+    platform::IoResult Send(platform::RecordKind kind, std::uint8_t* record, std::uint8_t* data) override {
+        return volume_.Send(kind, record, data);
+    }
+
+  private:
+    platform::Volume& volume_;
+};
+
 }  // namespace
 
 platform::DevInst FakeMachine::AddNode(platform::DevInst parent, std::string id,
@@ -101,13 +113,26 @@ platform::DevInst FakeMachine::AddDisk(const std::string& letter, FakeDrive* dri
     const auto number = static_cast<std::uint32_t>(interfaces.size());
     const platform::DevInst disk = AddNode(parent, "USBSTOR\\DISK&VEN_X\\" + letter);
     interfaces.push_back({"\\\\?\\usbstor#disk#" + letter, disk, number});
-    volumes[letter] = Volume{drive, number};
+    volumes[letter] = Volume{drive, nullptr, number};
+    return disk;
+}
+
+platform::DevInst FakeMachine::AddDisk(const std::string& letter, testsupport::FakeVolume& lent,
+                                       platform::DevInst parent) {
+    const platform::DevInst disk = AddDisk(letter, nullptr, parent);
+    volumes[letter].lent = &lent;
     return disk;
 }
 
 platform::OpenResult FakeMachine::OpenVolume(std::string_view name) {
     const auto it = volumes.find(std::string(name));
-    if (it == volumes.end() || it->second.drive == nullptr) {
+    if (it == volumes.end()) {
+        return {nullptr, 2};
+    }
+    if (it->second.lent != nullptr) {
+        return {std::make_unique<LentVolume>(*it->second.lent), 0};
+    }
+    if (it->second.drive == nullptr) {
         return {nullptr, 2};
     }
     return {VolumeFor(*it->second.drive), 0};

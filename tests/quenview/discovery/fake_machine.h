@@ -36,7 +36,8 @@ class FakeMachine : public platform::UsbMachine,
 
     // Disks and volumes.
     struct Volume {
-        FakeDrive* drive = nullptr;  // null: the volume exists but cannot be opened
+        FakeDrive* drive = nullptr;  // neither this nor `lent`: the volume exists but cannot be opened
+        testsupport::FakeVolume* lent = nullptr;  // the test's own volume (a bench drive's), opened as is
         std::optional<std::uint32_t> deviceNumber;
     };
     std::map<std::string, Volume> volumes;
@@ -53,6 +54,8 @@ class FakeMachine : public platform::UsbMachine,
 
     // A drive on a letter with its disk node and interface; returns the disk node.
     platform::DevInst AddDisk(const std::string& letter, FakeDrive* drive, platform::DevInst parent);
+    platform::DevInst AddDisk(const std::string& letter, testsupport::FakeVolume& lent,
+                              platform::DevInst parent);
 
     // USB bus.
     struct Port {

@@ -19,16 +19,24 @@ struct FakeUsbDrives {
     // A drive on `letter` behind its own USB device; returns the drive to configure.
     FakeDrive& AddUsbDrive(const std::string& letter) {
         FakeDrive& drive = drives.emplace_back();
-        const std::string id = "USB\\VID_1234&PID_5678\\SER" + letter;
-        const platform::DevInst usb =
-            machine.AddNode(controllerNode, id, DriverKeyOf(letter), "Mass Storage");
-        machine.registryDriver[id] = DriverKeyOf(letter);
-        machine.AddDisk(letter, &drive, usb);
+        machine.AddDisk(letter, &drive, AddUsbDevice(letter));
         return drive;
+    }
+
+    // A drive on `letter` that answers through the test's own volume (a bench drive's).
+    void AddUsbDrive(const std::string& letter, testsupport::FakeVolume& volume) {
+        machine.AddDisk(letter, volume, AddUsbDevice(letter));
     }
 
     static std::string DriverKeyOf(const std::string& letter) {
         return kUsbClassKey + std::string("00") + letter;
+    }
+
+  private:
+    platform::DevInst AddUsbDevice(const std::string& letter) {
+        const std::string id = "USB\\VID_1234&PID_5678\\SER" + letter;
+        machine.registryDriver[id] = DriverKeyOf(letter);
+        return machine.AddNode(controllerNode, id, DriverKeyOf(letter), "Mass Storage");
     }
 };
 
