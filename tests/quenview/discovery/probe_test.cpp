@@ -12,7 +12,7 @@
 
 #include "quenview/discovery/probe.h"
 #include "sim/mass_production.h"
-#include "tests/quenview/discovery/fake_usb_drives.h"
+#include "tests/quenview/discovery/bench_usb_drives.h"
 #include "tests/quenview/discovery/stored_blocks.h"
 #include "tests/support/bench_drive_fixture.h"
 #include "tests/support/failing_requests.h"
@@ -48,17 +48,6 @@ std::vector<std::uint16_t> XdataReads(const BenchDrive& drive) {
     return addresses;
 }
 
-// INQUIRY as the bench answers it, with bytes 36-51 replaced by `tag` (a firmware the bench
-// does not have).
-void ShowTag(BenchDrive& drive, std::string tag) {
-    drive.volume.alterReply = [tag](const testsupport::SentRequest& r, std::span<std::uint8_t> data) {
-        if (RequestName(r) == "Inquiry" && data.size() >= 52) {
-            std::fill(data.begin() + 36, data.begin() + 52, std::uint8_t{0});
-            std::copy(tag.begin(), tag.end(), data.begin() + 36);
-        }
-    };
-}
-
 struct TagCase {
     sim::ControllerModel model;
     const char* tag;  // null: the bench's own
@@ -82,7 +71,7 @@ TEST(IdentifyController, ModelTagRules) {
         const std::string label = std::string(sim::ModelName(c.model)) + " " + (c.tag ? c.tag : "(own tag)");
         BenchDrive drive(Model(c.model));
         if (c.tag != nullptr) {
-            ShowTag(drive, c.tag);
+            qtest::ShowModelTag(drive, c.tag);
         }
         quenview::DriveRecord record;
         EXPECT_EQ(quenview::IdentifyController(record, drive.volume), c.accepted) << label;
