@@ -108,34 +108,21 @@ platform::DevInst FakeMachine::AddNode(platform::DevInst parent, std::string id,
     return node;
 }
 
-platform::DevInst FakeMachine::AddDisk(const std::string& letter, FakeDrive* drive,
+platform::DevInst FakeMachine::AddDisk(const std::string& letter, testsupport::FakeVolume* volume,
                                        platform::DevInst parent) {
     const auto number = static_cast<std::uint32_t>(interfaces.size());
     const platform::DevInst disk = AddNode(parent, "USBSTOR\\DISK&VEN_X\\" + letter);
     interfaces.push_back({"\\\\?\\usbstor#disk#" + letter, disk, number});
-    volumes[letter] = Volume{drive, nullptr, number};
-    return disk;
-}
-
-platform::DevInst FakeMachine::AddDisk(const std::string& letter, testsupport::FakeVolume& lent,
-                                       platform::DevInst parent) {
-    const platform::DevInst disk = AddDisk(letter, nullptr, parent);
-    volumes[letter].lent = &lent;
+    volumes[letter] = Volume{volume, number};
     return disk;
 }
 
 platform::OpenResult FakeMachine::OpenVolume(std::string_view name) {
     const auto it = volumes.find(std::string(name));
-    if (it == volumes.end()) {
+    if (it == volumes.end() || it->second.volume == nullptr) {
         return {nullptr, 2};
     }
-    if (it->second.lent != nullptr) {
-        return {std::make_unique<LentVolume>(*it->second.lent), 0};
-    }
-    if (it->second.drive == nullptr) {
-        return {nullptr, 2};
-    }
-    return {VolumeFor(*it->second.drive), 0};
+    return {std::make_unique<LentVolume>(*it->second.volume), 0};
 }
 
 std::optional<platform::StorageDeviceNumber> FakeMachine::VolumeDeviceNumber(std::string_view name) {

@@ -1,6 +1,5 @@
 #pragma once
 // A small machine of USB drives for the discovery tests.
-#include <deque>
 #include <string>
 
 #include "quenview/discovery/drive_table.h"
@@ -12,20 +11,12 @@ inline constexpr char kUsbClassKey[] = "{36fc9e60-c465-11cf-8056-444553540000}\\
 
 struct FakeUsbDrives {
     FakeMachine machine;
-    std::deque<FakeDrive> drives;
     platform::DevInst controllerNode =
         machine.AddNode(0, "PCI\\VEN_8086&DEV_1E31\\3&1", "{36fc}\\0000", "Host");
 
-    // A drive on `letter` behind its own USB device; returns the drive to configure.
-    FakeDrive& AddUsbDrive(const std::string& letter) {
-        FakeDrive& drive = drives.emplace_back();
-        machine.AddDisk(letter, &drive, AddUsbDevice(letter));
-        return drive;
-    }
-
-    // A drive on `letter` that answers through the test's own volume (a bench drive's).
+    // A drive on `letter` behind its own USB device, answering through the test's own volume.
     void AddUsbDrive(const std::string& letter, testsupport::FakeVolume& volume) {
-        machine.AddDisk(letter, volume, AddUsbDevice(letter));
+        machine.AddDisk(letter, &volume, AddUsbDevice(letter));
     }
 
     static std::string DriverKeyOf(const std::string& letter) {

@@ -373,7 +373,7 @@ TEST(ProbeDrive, R740SecondUnitInheritsWithoutFlashReads) {
     second.drive = &cardUnit;
     qtest::FakeUsbDrives fakes;
     fakes.AddUsbDrive("E", drive.volume);
-    fakes.machine.volumes["F"] = qtest::FakeMachine::Volume{nullptr, &second, std::nullopt};
+    fakes.machine.volumes["F"] = qtest::FakeMachine::Volume{&second, std::nullopt};
     quenview::DriveTable table(fakes.machine);
     ASSERT_EQ(table.RescanDrives(), 2);
     EXPECT_EQ(table.records[1].twinIndex, 0);

@@ -86,7 +86,7 @@ TEST(FindUsbIdentity, LooksAtFiveAncestorsAtMost) {
         for (int i = 0; i < extraLevels; ++i) {
             node = fakes.machine.AddNode(node, "SCSI\\LEVEL" + std::to_string(i));
         }
-        fakes.machine.AddDisk("E", drive.volume, node);
+        fakes.machine.AddDisk("E", &drive.volume, node);
         quenview::DriveTable table(fakes.machine);
         ASSERT_EQ(table.RescanDrives(), 1) << "found even without a USB ancestor";
         // The disk's parent is ancestor 1; the USB device is ancestor extraLevels + 1.
@@ -100,7 +100,7 @@ TEST(FindUsbIdentity, UpperCaseAndLowerCaseIdsBothCount) {
     testsupport::BenchDrive drive;
     const platform::DevInst usb = fakes.machine.AddNode(fakes.controllerNode, "usb\\vid_0781&pid_5567\\x");
     fakes.machine.registryDriver["usb\\vid_0781&pid_5567\\x"] = "k";
-    fakes.machine.AddDisk("F", drive.volume, usb);
+    fakes.machine.AddDisk("F", &drive.volume, usb);
     quenview::DriveTable table(fakes.machine);
     ASSERT_EQ(table.RescanDrives(), 1);
     EXPECT_EQ(table.usbInstanceId[0], "usb\\vid_0781&pid_5567\\x");
