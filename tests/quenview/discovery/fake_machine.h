@@ -1,6 +1,6 @@
 #pragma once
-// An in-memory machine for the viewer's tests: volumes that lend the test's own volumes, disk interfaces,
-// a device tree and a USB bus of controllers, hubs and ports.
+// An in-memory machine for the viewer's tests: volumes that answer through the test's own
+// recording volumes, disk interfaces, a device tree and a USB bus of controllers, hubs and ports.
 #include <map>
 #include <memory>
 #include <optional>
