@@ -1,4 +1,5 @@
-// quenview --list: the entry lines, the JSON form and a port configuration.
+// quenview --list on bench drives: the entry lines, the JSON form, a port configuration and
+// device text that is not plain.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,21 +9,22 @@
 #include <sstream>
 
 #include "quenview/console_list.h"
-#include "tests/quenview/discovery/fake_usb_drives.h"
+#include "tests/quenview/discovery/bench_usb_drives.h"
+#include "tests/quenview/discovery/stored_blocks.h"
 #include "tests/support/borrowed_machine.h"
 
 namespace {
 
 class ConsoleList : public ::testing::Test {
   protected:
-    qtest::FakeUsbDrives fakes;
+    qtest::BenchUsbDrives fakes;
     std::ostringstream out, err;
 
     void SetUp() override {
-        qtest::FakeDrive& e = fakes.AddUsbDrive("E");
-        e.sectors[4] = qtest::MakeInfoBlock("VEND", "FLASH DISK", "SN42", 0x33, 0x11, 0x20);
-        e.sectors[7] = qtest::MakeProductionRecord(23, 12, 1, {2, 0, 1, 9}, {1, 8, 1, 2, 50, 0});
-        fakes.AddUsbDrive("F");
+        testsupport::BenchDrive& e = fakes.AddBenchDrive("E");
+        e.PutSector(64, qtest::MakeInfoBlock("VEND", "FLASH DISK", "SN42", 0x33, 0x11, 0x20));
+        e.PutSector(67, qtest::MakeProductionRecord(23, 12, 1, {2, 0, 1, 9}, {1, 8, 1, 2, 50, 0}));
+        fakes.AddBenchDrive("F");
         // The root hub: the drive E on port 1, F on port 2.
         fakes.machine.controllers.push_back({"hc-path", "{36fc}\\0000", "root"});
         fakes.machine.hubs["root"].ports = {
@@ -55,7 +57,7 @@ TEST_F(ConsoleList, JsonCarriesTheRecordFields) {
     EXPECT_EQ(e["stressPercent"], 50);
     EXPECT_EQ(e["FlashTiming"], 0x33);
     EXPECT_EQ(e["CopyBack"], true);
-    EXPECT_EQ(e["infoAddress"], 4);
+    EXPECT_EQ(e["infoAddress"], 64);
     EXPECT_EQ(e["driverKey"], qtest::FakeUsbDrives::DriverKeyOf("E"));
     EXPECT_EQ(e["portIndex"], 255);
     EXPECT_EQ(drives[1]["infoFound"], false);
@@ -177,6 +179,32 @@ TEST_F(ConsoleList, ABenchIsOpenedByTheProgramsOpenerOrRefused) {
     EXPECT_EQ(err.str(), "quenview: this build has no simulated bench\n");
     EXPECT_EQ(out.str(), "");
     std::filesystem::remove_all(benchDir);
+}
+
+class DeviceTextOutputs : public ::testing::Test {
+  protected:
+    qtest::BenchUsbDrives fakes;
+    std::ostringstream out, err;
+
+    void SetUp() override {
+        fakes.AddBenchDrive("E").PutSector(
+            0, qtest::MakeInfoBlock("AB\nC\xB2", "P\r\x1B[31m", "S\n\xCA\xD4", 0x33, 0, 0));
+    }
+};
+
+TEST_F(DeviceTextOutputs, ListLineStaysOneLine) {
+    ASSERT_EQ(quenview::RunConsoleList(std::vector<std::string>{"--list"}, &fakes.machine, out, err), 0);
+    EXPECT_EQ(out.str(), "[E], AB?C\u00B2    P??[31m         \n");
+}
+
+TEST_F(DeviceTextOutputs, JsonKeepsEveryCharacterEscaped) {
+    ASSERT_EQ(
+        quenview::RunConsoleList(std::vector<std::string>{"--list", "--json"}, &fakes.machine, out, err), 0);
+    EXPECT_NE(out.str().find("\"AB\\nC\u00B2   \""), std::string::npos) << out.str();
+    const auto drives = nlohmann::json::parse(out.str());
+    EXPECT_EQ(drives[0]["VendorName"], "AB\nC\u00B2   ");
+    EXPECT_EQ(drives[0]["ProductName"], "P\r\x1B[31m         ");
+    EXPECT_EQ(drives[0]["serialNumber"], "S\n\u00CA\u00D4");
 }
 
 }  // namespace

@@ -1,14 +1,10 @@
-// Text from the device in every output: the conversion, the list line and the JSON.
+// Text from the device: the conversion to UTF-8 and to one printable line.
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <nlohmann/json.hpp>
-#include <sstream>
 
-#include "quenview/console_list.h"
 #include "quenview/discovery/device_text.h"
 #include "quenview/discovery/list_entry.h"
-#include "tests/quenview/discovery/fake_usb_drives.h"
 
 namespace {
 
@@ -33,32 +29,6 @@ TEST(DeviceText, EachByteIsOneLatin1CharacterAndControlsArePrintedAsQuestionMark
         EXPECT_EQ(quenview::DeviceTextUtf8(c.bytes), c.utf8) << c.name;
         EXPECT_EQ(quenview::PrintableDeviceText(c.bytes), c.printable) << c.name;
     }
-}
-
-class DeviceTextOutputs : public ::testing::Test {
-  protected:
-    qtest::FakeUsbDrives fakes;
-    std::ostringstream out, err;
-
-    void SetUp() override {
-        qtest::FakeDrive& e = fakes.AddUsbDrive("E");
-        e.sectors[0] = qtest::MakeInfoBlock("AB\nC\xB2", "P\r\x1B[31m", "S\n\xCA\xD4", 0x33, 0, 0);
-    }
-};
-
-TEST_F(DeviceTextOutputs, ListLineStaysOneLine) {
-    ASSERT_EQ(quenview::RunConsoleList(std::vector<std::string>{"--list"}, &fakes.machine, out, err), 0);
-    EXPECT_EQ(out.str(), "[E], AB?C\u00B2    P??[31m         \n");
-}
-
-TEST_F(DeviceTextOutputs, JsonKeepsEveryCharacterEscaped) {
-    ASSERT_EQ(
-        quenview::RunConsoleList(std::vector<std::string>{"--list", "--json"}, &fakes.machine, out, err), 0);
-    EXPECT_NE(out.str().find("\"AB\\nC\u00B2   \""), std::string::npos) << out.str();
-    const auto drives = nlohmann::json::parse(out.str());
-    EXPECT_EQ(drives[0]["VendorName"], "AB\nC\u00B2   ");
-    EXPECT_EQ(drives[0]["ProductName"], "P\r\x1B[31m         ");
-    EXPECT_EQ(drives[0]["serialNumber"], "S\n\u00CA\u00D4");
 }
 
 }  // namespace

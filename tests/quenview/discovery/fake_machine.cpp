@@ -85,6 +85,18 @@ class HubHandle : public platform::UsbHub {
     FakeMachine::Hub hub_;
 };
 
+// The viewer owns what it opens; the test keeps its volume and what it recorded.
+class LentVolume : public platform::Volume {
+  public:
+    explicit LentVolume(platform::Volume& volume) : volume_(volume) {}
+    platform::IoResult Send(platform::RecordKind kind, std::uint8_t* record, std::uint8_t* data) override {
+        return volume_.Send(kind, record, data);
+    }
+
+  private:
+    platform::Volume& volume_;
+};
+
 }  // namespace
 
 platform::DevInst FakeMachine::AddNode(platform::DevInst parent, std::string id,
@@ -96,21 +108,21 @@ platform::DevInst FakeMachine::AddNode(platform::DevInst parent, std::string id,
     return node;
 }
 
-platform::DevInst FakeMachine::AddDisk(const std::string& letter, FakeDrive* drive,
+platform::DevInst FakeMachine::AddDisk(const std::string& letter, testsupport::FakeVolume* volume,
                                        platform::DevInst parent) {
     const auto number = static_cast<std::uint32_t>(interfaces.size());
     const platform::DevInst disk = AddNode(parent, "USBSTOR\\DISK&VEN_X\\" + letter);
     interfaces.push_back({"\\\\?\\usbstor#disk#" + letter, disk, number});
-    volumes[letter] = Volume{drive, number};
+    volumes[letter] = Volume{volume, number};
     return disk;
 }
 
 platform::OpenResult FakeMachine::OpenVolume(std::string_view name) {
     const auto it = volumes.find(std::string(name));
-    if (it == volumes.end() || it->second.drive == nullptr) {
+    if (it == volumes.end() || it->second.volume == nullptr) {
         return {nullptr, 2};
     }
-    return {VolumeFor(*it->second.drive), 0};
+    return {std::make_unique<LentVolume>(*it->second.volume), 0};
 }
 
 std::optional<platform::StorageDeviceNumber> FakeMachine::VolumeDeviceNumber(std::string_view name) {

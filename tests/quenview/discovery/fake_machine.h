@@ -1,6 +1,6 @@
 #pragma once
-// An in-memory machine for the viewer's tests: volumes backed by FakeDrives, disk interfaces,
-// a device tree and a USB bus of controllers, hubs and ports.
+// An in-memory machine for the viewer's tests: volumes that answer through the test's own
+// recording volumes, disk interfaces, a device tree and a USB bus of controllers, hubs and ports.
 #include <map>
 #include <memory>
 #include <optional>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/usb_machine.h"
-#include "tests/quenview/discovery/fake_drive.h"
+#include "tests/support/fake_volume.h"
 
 namespace qtest {
 
@@ -36,7 +36,7 @@ class FakeMachine : public platform::UsbMachine,
 
     // Disks and volumes.
     struct Volume {
-        FakeDrive* drive = nullptr;  // null: the volume exists but cannot be opened
+        testsupport::FakeVolume* volume = nullptr;  // null: the volume exists but cannot be opened
         std::optional<std::uint32_t> deviceNumber;
     };
     std::map<std::string, Volume> volumes;
@@ -51,8 +51,10 @@ class FakeMachine : public platform::UsbMachine,
     bool interfaceListFails = false;
     std::vector<std::uint32_t> interfaceQueries;  // indexes asked for, in order
 
-    // A drive on a letter with its disk node and interface; returns the disk node.
-    platform::DevInst AddDisk(const std::string& letter, FakeDrive* drive, platform::DevInst parent);
+    // A drive on a letter with its disk node and interface, answering through `volume` (null: it
+    // cannot be opened); returns the disk node.
+    platform::DevInst AddDisk(const std::string& letter, testsupport::FakeVolume* volume,
+                              platform::DevInst parent);
 
     // USB bus.
     struct Port {

@@ -1,6 +1,5 @@
 #pragma once
 // A small machine of USB drives for the discovery tests.
-#include <deque>
 #include <string>
 
 #include "quenview/discovery/drive_table.h"
@@ -12,23 +11,23 @@ inline constexpr char kUsbClassKey[] = "{36fc9e60-c465-11cf-8056-444553540000}\\
 
 struct FakeUsbDrives {
     FakeMachine machine;
-    std::deque<FakeDrive> drives;
     platform::DevInst controllerNode =
         machine.AddNode(0, "PCI\\VEN_8086&DEV_1E31\\3&1", "{36fc}\\0000", "Host");
 
-    // A drive on `letter` behind its own USB device; returns the drive to configure.
-    FakeDrive& AddUsbDrive(const std::string& letter) {
-        FakeDrive& drive = drives.emplace_back();
-        const std::string id = "USB\\VID_1234&PID_5678\\SER" + letter;
-        const platform::DevInst usb =
-            machine.AddNode(controllerNode, id, DriverKeyOf(letter), "Mass Storage");
-        machine.registryDriver[id] = DriverKeyOf(letter);
-        machine.AddDisk(letter, &drive, usb);
-        return drive;
+    // A drive on `letter` behind its own USB device, answering through the test's own volume.
+    void AddUsbDrive(const std::string& letter, testsupport::FakeVolume& volume) {
+        machine.AddDisk(letter, &volume, AddUsbDevice(letter));
     }
 
     static std::string DriverKeyOf(const std::string& letter) {
         return kUsbClassKey + std::string("00") + letter;
+    }
+
+  private:
+    platform::DevInst AddUsbDevice(const std::string& letter) {
+        const std::string id = "USB\\VID_1234&PID_5678\\SER" + letter;
+        machine.registryDriver[id] = DriverKeyOf(letter);
+        return machine.AddNode(controllerNode, id, DriverKeyOf(letter), "Mass Storage");
     }
 };
 

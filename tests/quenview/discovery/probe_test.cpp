@@ -1,107 +1,195 @@
-// Controller identification and the settings read of one probe.
+// Controller identification and the settings read of one probe, on the bench's drive in this
+// process. Only what the bench cannot answer (odd model tags and flash IDs, unusable geometry,
+// failed requests) is scripted through the recording volume in front of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "quenview/discovery/probe.h"
-#include "tests/quenview/discovery/fake_usb_drives.h"
+#include "sim/mass_production.h"
+#include "tests/quenview/discovery/bench_usb_drives.h"
+#include "tests/quenview/discovery/stored_blocks.h"
+#include "tests/support/bench_drive_fixture.h"
+#include "tests/support/failing_requests.h"
+#include "tests/support/request_names.h"
 
 namespace {
 
-using qtest::FakeDrive;
+using testsupport::BenchDrive;
+using testsupport::RequestName;
+
+sim::DriveConfig Model(sim::ControllerModel model, const char* profile = "slc2k") {
+    sim::DriveConfig config = BenchDrive::WithProfile(profile);
+    config.model = model;
+    return config;
+}
+
+// The values written to one XDATA address, in the order sent (failed attempts included).
+std::vector<std::uint8_t> XdataWrites(const BenchDrive& drive, std::uint16_t address) {
+    std::vector<std::uint8_t> values;
+    for (const auto* r : drive.Sent("WriteXdata")) {
+        if (devcmd::Be16(&r->cdb[3]) == address) {
+            values.push_back(r->cdb[5]);
+        }
+    }
+    return values;
+}
+
+std::vector<std::uint16_t> XdataReads(const BenchDrive& drive) {
+    std::vector<std::uint16_t> addresses;
+    for (const auto* r : drive.Sent("ReadXdata")) {
+        addresses.push_back(devcmd::Be16(&r->cdb[3]));
+    }
+    return addresses;
+}
 
 struct TagCase {
-    const char* tag;
-    std::uint8_t xdata1064;
+    sim::ControllerModel model;
+    const char* tag;  // null: the bench's own
     bool accepted;
     std::uint16_t code;
 };
 
 TEST(IdentifyController, ModelTagRules) {
+    using enum sim::ControllerModel;
     const TagCase cases[] = {
-        {"Rtff R713", 0, true, 0x713},
-        {"Rtff 0713", 0, true, 0x713},
-        {"R713 Disk", 0, false, 0},  // no family mark
-        {"rtff R713", 0, false, 0},  // the mark is case-sensitive
-        {"Rtff R712 R715", 0x00, true, 0x715},
-        {"Rtff R712 R715", 0x12, true, 0x712},
-        {"Rtff R712", 0x00, true, 0x712},
-        {"Rtff r715", 0, false, 0},
-        {"Rtff X999", 0, false, 0},
+        {R713, nullptr, true, 0x713},          {R715, nullptr, true, 0x715},
+        {R712, nullptr, true, 0x712},  // R715 firmware; the marker register tells
+        {R740, nullptr, true, 0x740},          {R713, "Rtff R713", true, 0x713},
+        {R713, "Rtff 0713", true, 0x713},      {R713, "R713 Disk", false, 0},  // no family mark
+        {R713, "rtff R713", false, 0},                                         // the mark is case-sensitive
+        {R715, "Rtff R712 R715", true, 0x715}, {R712, "Rtff R712 R715", true, 0x712},
+        {R715, "Rtff R712", true, 0x712},      {R715, "Rtff r715", false, 0},
+        {R715, "Rtff X999", false, 0},
     };
     for (const TagCase& c : cases) {
-        FakeDrive drive;
-        drive.tag = c.tag;
-        drive.xdata[0x1064] = c.xdata1064;
+        const std::string label = std::string(sim::ModelName(c.model)) + " " + (c.tag ? c.tag : "(own tag)");
+        BenchDrive drive(Model(c.model));
+        if (c.tag != nullptr) {
+            qtest::ShowModelTag(drive, c.tag);
+        }
         quenview::DriveRecord record;
-        auto volume = qtest::VolumeFor(drive);
-        EXPECT_EQ(quenview::IdentifyController(record, *volume), c.accepted) << c.tag;
+        EXPECT_EQ(quenview::IdentifyController(record, drive.volume), c.accepted) << label;
         if (c.accepted) {
-            EXPECT_EQ(record.controllerCode, c.code) << c.tag;
+            EXPECT_EQ(record.controllerCode, c.code) << label;
+            EXPECT_EQ(record.flashId, drive.Profile().chipId) << label;
         }
     }
 }
 
 TEST(IdentifyController, FlashIdWithTwoZeroBytesIsRejected) {
-    FakeDrive drive;
-    quenview::DriveRecord record;
-    drive.chipId = {0x00, 0x00, 0x12, 0x34, 0x56};
-    EXPECT_FALSE(quenview::IdentifyController(record, *qtest::VolumeFor(drive)));
-    drive.chipId = {0x00, 0x01, 0x12, 0x34, 0x56};
-    EXPECT_TRUE(quenview::IdentifyController(record, *qtest::VolumeFor(drive)));
-    EXPECT_EQ(record.flashId[1], 0x01);
+    for (const auto& [id, accepted] :
+         {std::pair{std::array<std::uint8_t, 5>{0x00, 0x00, 0x12, 0x34, 0x56}, false},
+          std::pair{std::array<std::uint8_t, 5>{0x00, 0x01, 0x12, 0x34, 0x56}, true}}) {
+        BenchDrive drive;
+        drive.volume.responder = [id](const testsupport::SentRequest& r) {
+            if (RequestName(r) != "GetChipID") {
+                return testsupport::Reply::PassOn();
+            }
+            testsupport::Reply reply;
+            reply.data.assign(id.begin(), id.end());
+            return reply;
+        };
+        quenview::DriveRecord record;
+        EXPECT_EQ(quenview::IdentifyController(record, drive.volume), accepted) << int(id[1]);
+        if (accepted) {
+            EXPECT_EQ(record.flashId, id);
+        }
+    }
 }
 
 TEST(IdentifyController, R740ExtraUnitReadsTheUnitRegister) {
     struct Case {
-        std::uint8_t lun, units;
+        std::uint8_t lun;
         bool extra;
         std::optional<std::uint16_t> extraRead;
     };
-    for (const Case c : {Case{0, 1, false, {}}, Case{1, 1, true, 0x47F5}, Case{2, 1, true, 0x47F6},
-                         Case{3, 1, true, 0x0000}}) {
-        FakeDrive drive;
-        drive.tag = "Rtff R740";
-        drive.statusF3 = c.lun;
-        drive.statusFD02 = 0x5A;
-        drive.xdata[0x47F3] = static_cast<std::uint8_t>(0xF0 | c.units);
+    // One disk unit and two card slots: units 0 to 2. A fourth unit only a scripted answer shows.
+    for (const Case c :
+         {Case{0, false, {}}, Case{1, true, 0x47F5}, Case{2, true, 0x47F6}, Case{3, true, 0x0000}}) {
+        sim::DriveConfig config = Model(sim::ControllerModel::R740);
+        config.cardSectors = {32768, 32768};
+        config.deviceTag = 0x5A;
+        BenchDrive drive(config);
+        sim::DriveVolume unit(drive.Sim(), std::min<std::uint8_t>(c.lun, 2));
+        drive.volume.drive = &unit;
+        if (c.lun > 2) {
+            drive.volume.responder = [lun = c.lun](const testsupport::SentRequest& r) {
+                testsupport::Reply reply = testsupport::Reply::PassOn();
+                if (RequestName(r) == "ViewerStatusF3") {
+                    reply = testsupport::Reply{};
+                    reply.data = {lun};
+                }
+                return reply;
+            };
+        }
         quenview::DriveRecord record;
-        ASSERT_TRUE(quenview::IdentifyController(record, *qtest::VolumeFor(drive)));
-        EXPECT_EQ(record.extraLun, c.extra);
+        ASSERT_TRUE(quenview::IdentifyController(record, drive.volume)) << int(c.lun);
+        EXPECT_EQ(record.extraLun, c.extra) << int(c.lun);
         EXPECT_EQ(record.lunIndex, c.lun);
         EXPECT_EQ(record.deviceTag, 0x5A);
-        std::vector<std::uint16_t> xdataReads;
-        for (const auto& r : drive.log) {
-            if (r.cdb[0] == 0xFD && r.cdb[1] == 0 && r.cdb[2] == 0) {
-                xdataReads.push_back(devcmd::Be16(&r.cdb[3]));
-            }
-        }
         std::vector<std::uint16_t> expected{0x47F3};
         if (c.extraRead) {
             expected.push_back(*c.extraRead);
         }
-        EXPECT_EQ(xdataReads, expected);
+        EXPECT_EQ(XdataReads(drive), expected) << int(c.lun);
     }
 }
 
+// A bench drive on E of a small USB machine, scanned by the viewer's drive table.
 class SettingsRead : public ::testing::Test {
   protected:
-    qtest::FakeUsbDrives fakes;
-    FakeDrive& drive = fakes.AddUsbDrive("E");
-    quenview::DriveTable table{fakes.machine};
-
-    void PlaceInfo(std::uint32_t address, std::vector<std::uint8_t> block) {
-        drive.sectors[address] = std::move(block);
+    explicit SettingsRead(const char* profile = "slc2k") : drive(profile) {
+        fakes.AddUsbDrive("E", drive.volume);
     }
+
+    std::vector<std::uint32_t> SectorReads() const { return drive.Addresses("ReadPHYSectors"); }
+
+    BenchDrive drive;
+    qtest::FakeUsbDrives fakes;
+    quenview::DriveTable table{fakes.machine};
 };
 
-TEST_F(SettingsRead, DecodesTheBlockAndTheProductionRecord) {
-    PlaceInfo(8, qtest::MakeInfoBlock("VENDOR", "PRODUCT NAME", "SN0123456789", 0x33, 0x01 | 0x10, 0x40));
-    drive.sectors[11] = qtest::MakeProductionRecord(24, 5, 17, {1, 2, 3, 4}, {3, 24, 2, 5, 80, 1});
+TEST_F(SettingsRead, FindsWhatTheProductionRunWrote) {
+    sim::MassProductionInput input;
+    input.settingsText =
+        "CodeBlkMark=CodeMark VendorName=BENCHVEN ProductName=SimulatedDrive ProductRev=1.23 "
+        "FlashTiming=33 VoltageCTRL=25 ReqStr_SerialNumber=0123456789AB";
+    std::string error;
+    ASSERT_TRUE(sim::SetProductionField(input.record, "mpVersion=1.2.3.A", error)) << error;
+    ASSERT_TRUE(sim::SetProductionField(input.record, "year=2026", error)) << error;
+    ASSERT_TRUE(sim::SetProductionField(input.record, "eccBits=24", error)) << error;
+    sim::MassProductionResult result;
+    ASSERT_TRUE(sim::RunMassProduction(drive.Sim(), input, result, error)) << error;
+
     ASSERT_EQ(table.RescanDrives(), 1);
     const quenview::DriveRecord& r = table.records[0];
     EXPECT_TRUE(r.infoFound);
-    EXPECT_EQ(r.infoAddress, 8u);
+    EXPECT_EQ(r.infoAddress, result.codeAddr);
+    EXPECT_EQ(std::string(r.VendorName.data(), 8), "BENCHVEN");
+    EXPECT_EQ(std::string(r.ProductName.data(), 16), "SimulatedDrive  ");
+    EXPECT_STREQ(r.serialNumber.data(), "0123456789AB");
+    EXPECT_EQ(r.FlashTiming, 0x33);
+    EXPECT_EQ(r.codeBank0, result.codeBank0);
+    EXPECT_EQ(r.year, 26);
+    EXPECT_EQ(r.mpVersion, (std::array<std::uint8_t, 4>{1, 2, 3, 0x0A}));
+    EXPECT_EQ(r.eccBits, 24);
+    EXPECT_EQ(XdataWrites(drive, 0x004C), (std::vector<std::uint8_t>{0x88, 0x33}));
+}
+
+TEST_F(SettingsRead, DecodesTheBlockAndTheProductionRecord) {
+    drive.PutSector(128,
+                    qtest::MakeInfoBlock("VENDOR", "PRODUCT NAME", "SN0123456789", 0x33, 0x01 | 0x10, 0x40));
+    drive.PutSector(131, qtest::MakeProductionRecord(24, 5, 17, {1, 2, 3, 4}, {3, 24, 2, 5, 80, 1}));
+    ASSERT_EQ(table.RescanDrives(), 1);
+    const quenview::DriveRecord& r = table.records[0];
+    EXPECT_TRUE(r.infoFound);
+    EXPECT_EQ(r.infoAddress, 128u);
     EXPECT_EQ(std::string(r.VendorName.data(), 8), "VENDOR  ");
     EXPECT_EQ(std::string(r.ProductName.data(), 16), "PRODUCT NAME    ");
     EXPECT_STREQ(r.serialNumber.data(), "SN0123456789");
@@ -124,154 +212,167 @@ TEST_F(SettingsRead, DecodesTheBlockAndTheProductionRecord) {
 TEST_F(SettingsRead, BadChecksumIsSkippedAndTheSecondCopyFound) {
     auto broken = qtest::MakeInfoBlock("BAD", "BAD", "", 0x11, 0, 0);
     broken[0x20] ^= 0x01;
-    PlaceInfo(4, broken);
-    PlaceInfo(12, qtest::MakeInfoBlock("GOOD", "GOOD", "", 0x22, 0x04, 0));
+    drive.PutSector(64, broken);
+    drive.PutSector(192, qtest::MakeInfoBlock("GOOD", "GOOD", "", 0x22, 0x04, 0));
     ASSERT_EQ(table.RescanDrives(), 1);
     EXPECT_TRUE(table.records[0].infoFound);
-    EXPECT_EQ(table.records[0].infoAddress, 12u);
+    EXPECT_EQ(table.records[0].infoAddress, 192u);
     EXPECT_FALSE(table.records[0].CacheProgram);
-    // One sector per block until the hit: 0, 4, 8, 12.
-    const auto reads = drive.SectorReads();
+    // One sector per block until the hit.
+    const auto reads = SectorReads();
+    ASSERT_GE(reads.size(), 4u);
     EXPECT_EQ(std::vector<std::uint32_t>(reads.begin(), reads.begin() + 4),
-              (std::vector<std::uint32_t>{0, 4, 8, 12}));
+              (std::vector<std::uint32_t>{0, 64, 128, 192}));
 }
 
-TEST_F(SettingsRead, HitBeyondThePageLimitEndsTheSearch) {
-    // 256 physical pages per block, 4 logical sectors: block 129 starts at page 0x8100.
-    drive.maxPhySectors = 256;
-    drive.MAXBlock = 200;
-    PlaceInfo(129 * 4, qtest::MakeInfoBlock("FAR", "FAR", "", 0, 0, 0));
-    PlaceInfo(130 * 4, qtest::MakeInfoBlock("NEXT", "NEXT", "", 0, 0, 0));
+class SettingsReadOfLargeBlocks : public SettingsRead {
+  protected:
+    SettingsReadOfLargeBlocks() : SettingsRead("mlc8k-64g") {}
+};
+
+TEST_F(SettingsReadOfLargeBlocks, HitBeyondThePageLimitEndsTheSearch) {
+    // 256 pages per block: block 129 starts at page 0x8100, past the last page searched.
+    ASSERT_EQ(drive.Profile().maxPhySectors, 256);
+    drive.PutSector(129 * 256, qtest::MakeInfoBlock("FAR", "FAR", "", 0, 0, 0));
+    drive.PutSector(130 * 256, qtest::MakeInfoBlock("NEXT", "NEXT", "", 0, 0, 0));
     ASSERT_EQ(table.RescanDrives(), 1);
     EXPECT_FALSE(table.records[0].infoFound);
-    EXPECT_EQ(drive.SectorReads().size(), 130u + 1u) << "130 search reads and the code window";
+    EXPECT_EQ(SectorReads().size(), 130u + 1u) << "130 search reads and the code window";
 }
 
 TEST_F(SettingsRead, TimingRegisterIsSlowedAndRestored) {
-    PlaceInfo(0, qtest::MakeInfoBlock("V", "P", "", 0x37, 0, 0));
-    drive.failFirstTimingWrite = true;
+    drive.PutSector(0, qtest::MakeInfoBlock("V", "P", "", 0x37, 0, 0));
+    testsupport::FailRequest(drive.volume, {0xFD, 0x00, 0x01, 0x00, 0x4C}, 1, testsupport::Failure::Platform);
     ASSERT_EQ(table.RescanDrives(), 1);
-    std::vector<std::uint8_t> timing;
-    for (const auto& [address, value] : drive.xdataWrites) {
-        if (address == 0x004C) {
-            timing.push_back(value);
-        }
-    }
-    EXPECT_EQ(timing, (std::vector<std::uint8_t>{0x88, 0x37})) << "the failed first write was sent again";
+    EXPECT_EQ(XdataWrites(drive, 0x004C), (std::vector<std::uint8_t>{0x88, 0x88, 0x37}))
+        << "the failed first write was sent again";
+    EXPECT_EQ(drive.Sim().Memory().xdata[0x004C], 0x37) << "the block's timing is in force";
 }
 
 TEST_F(SettingsRead, BlockThatCannotBeReadAgainIsNoCisAndKeepsItsTiming) {
-    PlaceInfo(4, qtest::MakeInfoBlock("V", "P", "SN", 0x37, 0, 0));
-    drive.sectors[7] = qtest::MakeProductionRecord(24, 5, 17, {1, 2, 3, 4}, {3, 24, 2, 5, 80, 1});
-    drive.failRereadOf = {4};
+    drive.PutSector(64, qtest::MakeInfoBlock("V", "P", "SN", 0x37, 0, 0));
+    drive.PutSector(67, qtest::MakeProductionRecord(24, 5, 17, {1, 2, 3, 4}, {3, 24, 2, 5, 80, 1}));
+    auto reads = std::make_shared<int>(0);
+    testsupport::FailRequestsWhere(
+        drive.volume,
+        [reads](const testsupport::SentRequest& r) {
+            return RequestName(r) == "ReadPHYSectors" && devcmd::Be32(&r.cdb[2]) == 64 && ++*reads > 1;
+        },
+        testsupport::Failure::CheckCondition);
     ASSERT_EQ(table.RescanDrives(), 1);
     const quenview::DriveRecord& r = table.records[0];
     EXPECT_FALSE(r.infoFound) << "listed as (No CIS), not with empty fields";
     EXPECT_TRUE(r.infoUnreadable);
     EXPECT_EQ(r.year, 0) << "no production record of an unread block";
-    std::vector<std::uint8_t> timing;
-    for (const auto& [address, value] : drive.xdataWrites) {
-        if (address == 0x004C) {
-            timing.push_back(value);
-        }
-    }
-    EXPECT_EQ(timing, (std::vector<std::uint8_t>{0x88, 0x37}))
+    EXPECT_EQ(XdataWrites(drive, 0x004C), (std::vector<std::uint8_t>{0x88, 0x37}))
         << "the block's own timing, read at the search";
 }
 
 TEST_F(SettingsRead, DriveWithoutBlockIsListedAndGetsDefaultTiming) {
     ASSERT_EQ(table.RescanDrives(), 1);
     EXPECT_FALSE(table.records[0].infoFound);
-    EXPECT_EQ(drive.SectorReads().size(), drive.MAXBlock + 1u);
-    EXPECT_EQ(drive.xdataWrites[1], (std::pair<std::uint16_t, std::uint8_t>{0x004C, 0x44}));
+    EXPECT_EQ(SectorReads().size(), drive.Profile().MAXBlock + 1u);
+    EXPECT_EQ(XdataWrites(drive, 0x004C), (std::vector<std::uint8_t>{0x88, 0x44}));
 }
 
 TEST_F(SettingsRead, UnusableGeometryListsTheDriveWithoutTouchingIt) {
     for (const auto& [sectorSize, log, phy] :
          {std::tuple{0, 4, 4}, std::tuple{256, 4, 4}, std::tuple{512, 0, 4}, std::tuple{512, 4, 0}}) {
-        drive.sectorSize = static_cast<std::uint16_t>(sectorSize);
-        drive.maxLogSectors = static_cast<std::uint16_t>(log);
-        drive.maxPhySectors = static_cast<std::uint16_t>(phy);
-        drive.log.clear();
-        drive.xdataWrites.clear();
+        auto params = drive.FlashParams();
+        devcmd::PutBe16(&params[7], static_cast<std::uint16_t>(log));
+        devcmd::PutBe16(&params[12], static_cast<std::uint16_t>(phy));
+        devcmd::PutBe16(&params[22], static_cast<std::uint16_t>(sectorSize));
+        drive.volume.responder = [params](const testsupport::SentRequest& r) {
+            testsupport::Reply reply = testsupport::Reply::PassOn();
+            if (RequestName(r) == "GetPhyInquiry") {
+                reply = testsupport::Reply{};
+                reply.data.assign(params.begin(), params.end());
+            }
+            return reply;
+        };
+        drive.volume.sent.clear();
         ASSERT_EQ(table.RescanDrives(), 1);
         EXPECT_FALSE(table.records[0].infoFound);
-        EXPECT_EQ(drive.CountOp(0xF8), 0u);
-        EXPECT_TRUE(drive.xdataWrites.empty());
+        EXPECT_TRUE(drive.Sent("ReadPHYSectors").empty()) << sectorSize << " " << log << " " << phy;
+        EXPECT_TRUE(drive.Sent("WriteXdata").empty()) << sectorSize << " " << log << " " << phy;
     }
 }
 
 TEST_F(SettingsRead, FailedFlashParamsRejectsTheDrive) {
-    drive.failFlashParams = true;
+    testsupport::FailRequest(drive.volume, {0xF2}, 1, testsupport::Failure::CheckCondition);
     EXPECT_EQ(table.RescanDrives(), 0);
 }
 
 struct WindowCase {
-    std::uint16_t sectorSize;
+    const char* profile;
     std::uint16_t count;
     std::uint32_t length;
-    std::uint32_t page;
+    std::uint32_t pageOffset;
 };
 
 TEST(ReloadCodeWindow, ReadsFourKilobytesThirtyTwoKilobytesAfterTheCodeBank) {
-    for (const WindowCase c : {WindowCase{512, 8, 4096, 0x100 + 64}, WindowCase{2048, 2, 4096, 0x100 + 16},
-                               WindowCase{8192, 1, 8192, 0x100 + 8}}) {
-        FakeDrive drive;
-        drive.sectorSize = c.sectorSize;
-        drive.maxPhySectors = 128;
-        drive.maxLogSectors = 64;
-        std::vector<std::uint8_t> code(c.sectorSize, 0xA5);
-        const std::uint32_t address = (c.page / 128) * 64 + c.page % 128;
+    for (const WindowCase c : {WindowCase{"small512", 8, 4096, 64}, WindowCase{"slc2k", 2, 4096, 16},
+                               WindowCase{"mlc8k-64g", 1, 8192, 8}}) {
+        SCOPED_TRACE(c.profile);
+        BenchDrive drive(c.profile);
+        const sim::FlashProfile& p = drive.Profile();
+        const std::uint32_t page = 0x100 + c.pageOffset;
+        const std::uint32_t address = (page / p.maxPhySectors) * p.maxLogSectors + page % p.maxPhySectors;
         for (std::uint32_t i = 0; i < c.count; ++i) {
-            drive.sectors[address + i] = code;
+            drive.PutSector(address + i, std::vector<std::uint8_t>(p.sectorSize, 0xA5));
         }
+        // The window holds code the test made up: the restart into it is only recorded.
+        drive.volume.responder = [](const testsupport::SentRequest& r) {
+            return RequestName(r) == "TurnOnISP2" ? testsupport::Reply{} : testsupport::Reply::PassOn();
+        };
         quenview::DriveRecord record;
-        record.sectorSize = c.sectorSize;
-        record.maxPhySectors = 128;
-        record.maxLogSectors = 64;
+        record.sectorSize = p.sectorSize;
+        record.maxPhySectors = p.maxPhySectors;
+        record.maxLogSectors = p.maxLogSectors;
         record.codeBank0 = 0x100;
-        auto volume = qtest::VolumeFor(drive);
-        ASSERT_TRUE(quenview::ReloadCodeWindow(record, *volume));
-        const auto& read = drive.log.front();
-        EXPECT_EQ(devcmd::Be32(&read.cdb[2]), address) << c.sectorSize;
-        EXPECT_EQ(devcmd::Be16(&read.cdb[7]), c.count) << c.sectorSize;
-        EXPECT_EQ(read.length, c.length) << c.sectorSize;
-        // PrepareCodeLoad, eight window pages, TurnOnISP2.
-        ASSERT_EQ(drive.log.size(), 11u);
-        EXPECT_EQ(drive.log[1].cdb[1], 0x14);
+        ASSERT_TRUE(quenview::ReloadCodeWindow(record, drive.volume));
+        const auto& sent = drive.volume.sent;
+        ASSERT_EQ(sent.size(), 11u) << "the read, PrepareCodeLoad, eight window pages, TurnOnISP2";
+        EXPECT_EQ(RequestName(sent[0]), "ReadPHYSectors");
+        EXPECT_EQ(devcmd::Be32(&sent[0].cdb[2]), address);
+        EXPECT_EQ(devcmd::Be16(&sent[0].cdb[7]), c.count);
+        EXPECT_EQ(sent[0].length, c.length);
+        EXPECT_EQ(sent[1].cdb[0], 0xFD);
+        EXPECT_EQ(sent[1].cdb[1], 0x14);
         for (std::size_t k = 0; k < 8; ++k) {
-            const auto& w = drive.log[2 + k];
+            const auto& w = sent[2 + k];
+            EXPECT_EQ(RequestName(w), "WriteXdata") << "page " << k;
             EXPECT_EQ(devcmd::Be16(&w.cdb[3]), 0xF000 + 512 * k);
             EXPECT_EQ(devcmd::Be16(&w.cdb[7]), 512);
             ASSERT_EQ(w.dataOut.size(), 512u);
-            EXPECT_EQ(w.dataOut[0], 0xA5) << c.sectorSize << " page " << k;
+            EXPECT_EQ(w.dataOut[0], 0xA5) << "page " << k;
         }
-        EXPECT_EQ(drive.log[10].cdb[1], 0x06);
+        EXPECT_EQ(RequestName(sent[10]), "TurnOnISP2");
     }
 }
 
 TEST(ReloadCodeWindow, SectorsLargerThanTheBufferAreReadWhole) {
-    FakeDrive drive;
-    drive.sectorSize = 16384;
+    // No bench flash has 16 KB sectors: the recording volume alone answers.
+    testsupport::FakeVolume volume;
     quenview::DriveRecord record;
     record.sectorSize = 16384;
     record.maxPhySectors = record.maxLogSectors = 64;
-    ASSERT_TRUE(quenview::ReloadCodeWindow(record, *qtest::VolumeFor(drive)));
-    EXPECT_EQ(drive.log.front().length, 16384u);
+    ASSERT_TRUE(quenview::ReloadCodeWindow(record, volume));
+    EXPECT_EQ(volume.sent.front().length, 16384u);
 }
 
 TEST(ProbeDrive, R740SecondUnitInheritsWithoutFlashReads) {
-    qtest::FakeUsbDrives fakes;
-    FakeDrive& first = fakes.AddUsbDrive("E");
-    first.tag = "Rtff R740";
-    first.statusF3 = 0;
-    first.statusFD02 = 7;
-    first.xdata[0x47F3] = 1;
-    first.sectors[4] = qtest::MakeInfoBlock("TWIN", "DISK", "S1", 0x44, 0, 0);
+    sim::DriveConfig config = Model(sim::ControllerModel::R740);
+    config.cardSectors = {32768};
+    config.deviceTag = 7;
+    BenchDrive drive(config);
+    drive.PutSector(64, qtest::MakeInfoBlock("TWIN", "DISK", "S1", 0x44, 0, 0));
     // The second unit is the same device's card unit: no USB disk interface of its own matters.
-    FakeDrive& second = fakes.drives.emplace_back(first);
-    second.sectors.clear();
-    second.statusF3 = 1;
+    sim::DriveVolume cardUnit(drive.Sim(), 1);
+    testsupport::FakeVolume second;
+    second.drive = &cardUnit;
+    qtest::FakeUsbDrives fakes;
+    fakes.AddUsbDrive("E", drive.volume);
     fakes.machine.volumes["F"] = qtest::FakeMachine::Volume{&second, std::nullopt};
     quenview::DriveTable table(fakes.machine);
     ASSERT_EQ(table.RescanDrives(), 2);
@@ -281,8 +382,11 @@ TEST(ProbeDrive, R740SecondUnitInheritsWithoutFlashReads) {
     EXPECT_EQ(std::string(table.records[1].VendorName.data(), 4), "TWIN");
     EXPECT_EQ(table.driverKey[1], table.driverKey[0]);
     EXPECT_TRUE(table.usbInstanceId[1].empty());
-    EXPECT_EQ(second.CountOp(0xF8), 0u);
-    EXPECT_TRUE(second.xdataWrites.empty());
+    EXPECT_FALSE(second.sent.empty());
+    for (const auto& r : second.sent) {
+        EXPECT_NE(RequestName(r), "ReadPHYSectors");
+        EXPECT_NE(RequestName(r), "WriteXdata");
+    }
 }
 
 }  // namespace

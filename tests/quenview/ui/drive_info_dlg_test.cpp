@@ -40,7 +40,8 @@ TEST_F(MainDialogTest, ListsEveryDriveAndShowsTheFirst) {
     EXPECT_EQ(viewer.Text(id::kValueDate), QStringLiteral("2008 / 09 / 24"));
     EXPECT_EQ(viewer.Text(id::kValueSerial), QStringLiteral("SNE"));
     EXPECT_EQ(viewer.Text(id::kValueController), QStringLiteral("715"));
-    EXPECT_EQ(viewer.Text(id::kValueFlashId), QStringLiteral("EC,D3,51,95,58"));
+    EXPECT_EQ(viewer.Text(id::kValueFlashId),
+              QStringLiteral("EC,F1,0,95,40"));  // the bench's slc2k part, "%X" each
     EXPECT_EQ(viewer.Text(id::kValueRwCycle), QStringLiteral("50 ns"));
     EXPECT_EQ(viewer.Text(id::kValueStress), QStringLiteral("50 %"));
     EXPECT_EQ(dialog.size(), QSize(708, 471));
@@ -230,7 +231,7 @@ TEST_F(MainDialogTest, LongSerialNumberIsElidedWithATooltip) {
     } cases[] = {{"SN42", false}, {std::string(30, 'W'), true}, {"0123456789ABCDEF0123456789ABCD", true}};
     for (const auto& c : cases) {
         ViewerFixture local;
-        local.AddDrive("E").sectors[0] = MakeInfoBlock("VENDOR", "FLASH DISK", c.serial, 0x44, 0x11, 0x20);
+        local.AddDrive("E", {}, c.serial);
         auto& dialog = local.Open();
         SkinLabel* label = dialog.Label(id::kValueSerial);
         const QString shown = label->text();

@@ -1,19 +1,21 @@
 #pragma once
-// The main dialog on a small fake machine: drives with and without stored settings, one host
-// controller whose root hub has four ports, timers on the test's clock.
+// The main dialog on a small fake machine: bench drives with and without stored settings, one
+// host controller whose root hub has four ports, timers on the test's clock.
 #include <QApplication>
 #include <QComboBox>
 #include <QTimer>
 #include <QTreeWidgetItem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "quenview/ui/drive_info_dlg.h"
 #include "quenview/ui/key_guard.h"
 #include "quenview/ui/port_tree_widget.h"
 #include "quenview/ui/skin_label.h"
 #include "quenview/ui/usb_view_dlg.h"
-#include "tests/quenview/discovery/fake_usb_drives.h"
+#include "tests/quenview/discovery/bench_usb_drives.h"
+#include "tests/quenview/discovery/stored_blocks.h"
 #include "tests/quenview/ui/manual_timers.h"
 
 namespace qtest {
@@ -38,16 +40,20 @@ class ViewerFixture {
 
     FakeMachine& machine() { return fakes.machine; }
 
-    // A drive with an information block and a production record.
-    FakeDrive& AddDrive(const std::string& letter, const StoredSettings& s = {}) {
-        FakeDrive& drive = fakes.AddUsbDrive(letter);
-        drive.sectors[0] = MakeInfoBlock("VENDOR", "FLASH DISK", "SN" + letter, 0x44, 0x11, 0x20);
-        drive.sectors[3] = MakeProductionRecord(8, 9, 24, {0x01, 0x65, 0x13, 0x11},
-                                                {s.prescan, s.ecc, s.voltage, s.rwCycle, s.stress, s.revert});
+    // A drive with an information block and a production record; the serial number is "SN" and
+    // the letter unless given.
+    testsupport::BenchDrive& AddDrive(const std::string& letter, const StoredSettings& s = {},
+                                      const std::string& serial = "") {
+        testsupport::BenchDrive& drive = fakes.AddBenchDrive(letter);
+        drive.PutSector(0, MakeInfoBlock("VENDOR", "FLASH DISK", serial.empty() ? "SN" + letter : serial,
+                                         0x44, 0x11, 0x20));
+        drive.PutSector(3,
+                        MakeProductionRecord(8, 9, 24, {0x01, 0x65, 0x13, 0x11},
+                                             {s.prescan, s.ecc, s.voltage, s.rwCycle, s.stress, s.revert}));
         return drive;
     }
     // A drive whose flash holds no information block: "(No CIS)".
-    FakeDrive& AddBlankDrive(const std::string& letter) { return fakes.AddUsbDrive(letter); }
+    testsupport::BenchDrive& AddBlankDrive(const std::string& letter) { return fakes.AddBenchDrive(letter); }
 
     // Plugs the drive of `letter` into root hub port `port` (1..4).
     void Plug(const std::string& letter, int port) {
@@ -83,7 +89,7 @@ class ViewerFixture {
         });
     }
 
-    FakeUsbDrives fakes;
+    BenchUsbDrives fakes;
     ManualTimers timers;
     quenview::DriveTable table{fakes.machine};
     std::unique_ptr<quenview::DriveInfoDlg> dialog;
