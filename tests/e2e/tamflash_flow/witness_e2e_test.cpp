@@ -84,8 +84,10 @@ TEST_F(WitnessBench, ToolSettingsDoNotReachTheDrive) {
     for (const KeyCase& c : kKeyCases) {
         const std::string keys = KeysFile("tool-keys.json", WithTable(c.json, OtherLoginTable()));
         const Env env{{"DEVCMD_SETTINGS", keys}};
-        ExpectVerdicts(Capture(TAMFLASH_PATH, "f: -winfo", "", env),
-                       Capture(TAMFLASH_PATH, "f: -login 2", "", env), c);
+        // One after the other: as arguments, the two runs would go in the compiler's order.
+        const std::string write = Capture(TAMFLASH_PATH, "f: -winfo", "", env);
+        const std::string login = Capture(TAMFLASH_PATH, "f: -login 2", "", env);
+        ExpectVerdicts(write, login, c);
     }
 }
 
