@@ -74,7 +74,9 @@ TEST_F(WitnessBench, ADriveWithItsOwnKeysRefusesAToolWithTheFactoryKeys) {
     for (const KeyCase& c : kKeyCases) {
         const std::string keys = KeysFile("drive-keys.json", WithTable(c.json, OtherLoginTable()));
         ASSERT_EQ(Drivesim("add " + bench_.string() + " G --keys '" + keys + "'"), 0) << c.name;
-        ExpectVerdicts(Tamflash("g: -winfo"), Tamflash("g: -login 2"), c);
+        const std::string write = Tamflash("g: -winfo");
+        const std::string login = Tamflash("g: -login 2");
+        ExpectVerdicts(write, login, c);
         ASSERT_EQ(Drivesim("remove " + bench_.string() + " G"), 0);
     }
 }
