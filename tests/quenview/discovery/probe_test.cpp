@@ -16,6 +16,7 @@
 #include "tests/quenview/discovery/stored_blocks.h"
 #include "tests/support/bench_drive_fixture.h"
 #include "tests/support/failing_requests.h"
+#include "tests/support/host_limits.h"
 #include "tests/support/request_names.h"
 
 namespace {
@@ -227,10 +228,16 @@ TEST_F(SettingsRead, BadChecksumIsSkippedAndTheSecondCopyFound) {
 
 class SettingsReadOfLargeBlocks : public SettingsRead {
   protected:
-    SettingsReadOfLargeBlocks() : SettingsRead("mlc8k-64g") {}
+    // The only profile with 256 pages per block; a host that cannot map it gets a small drive and
+    // skips the test.
+    SettingsReadOfLargeBlocks()
+        : SettingsRead(testsupport::HostMapsFlashProfile("mlc8k-64g") ? "mlc8k-64g" : "slc2k") {}
 };
 
 TEST_F(SettingsReadOfLargeBlocks, HitBeyondThePageLimitEndsTheSearch) {
+    if (!testsupport::HostMapsFlashProfile("mlc8k-64g")) {
+        GTEST_SKIP() << "this host cannot map a 64 GiB drive";
+    }
     // 256 pages per block: block 129 starts at page 0x8100, past the last page searched.
     ASSERT_EQ(drive.Profile().maxPhySectors, 256);
     drive.PutSector(129 * 256, qtest::MakeInfoBlock("FAR", "FAR", "", 0, 0, 0));
@@ -314,6 +321,9 @@ TEST(ReloadCodeWindow, ReadsFourKilobytesThirtyTwoKilobytesAfterTheCodeBank) {
     for (const WindowCase c : {WindowCase{"small512", 8, 4096, 64}, WindowCase{"slc2k", 2, 4096, 16},
                                WindowCase{"mlc8k-64g", 1, 8192, 8}}) {
         SCOPED_TRACE(c.profile);
+        if (!testsupport::HostMapsFlashProfile(c.profile)) {
+            continue;
+        }
         BenchDrive drive(c.profile);
         const sim::FlashProfile& p = drive.Profile();
         const std::uint32_t page = 0x100 + c.pageOffset;
