@@ -45,4 +45,6 @@ else()
   get_filename_component(tam_host_qt_cmake ${tam_host_qt_tools} DIRECTORY)
   set(QT_HOST_PATH /usr CACHE PATH "Prefix of the build host's Qt tools")
   set(QT_HOST_PATH_CMAKE_DIR ${tam_host_qt_cmake} CACHE PATH "CMake folder of the build host's Qt tools")
+  # lrelease and lupdate: the Windows Qt has no Linguist package of its own, the host's serves.
+  set(Qt6LinguistTools_DIR ${tam_host_qt_cmake}/Qt6LinguistTools CACHE PATH "The build host's Qt Linguist tools")
 endif()
