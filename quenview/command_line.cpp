@@ -30,9 +30,6 @@ std::optional<ViewerOptions> ParseCommandLine(const std::vector<std::string>& ar
     app.add_option("--save", options.save, "With --pcf: write the port map, as collected now, to FILE (.pcf)")
         ->option_text("FILE")
         ->needs(pcf);
-    // Pictures for the documentation; not part of the usage text.
-    app.add_option("--snapshot", options.snapshotFile)->group("");
-    app.add_option("--scene", options.snapshotScene)->group("");
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last first
     try {

@@ -14,9 +14,6 @@ struct ViewerOptions {
     std::optional<std::string> pcf;
     std::optional<std::string> save;
     std::optional<std::string> bench;
-    // Hidden: write a picture of one scene and end (scripts/screenshots).
-    std::optional<std::string> snapshotFile;
-    std::string snapshotScene = "drive";
 };
 
 // Exit statuses of the program.

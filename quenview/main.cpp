@@ -12,7 +12,6 @@
 #include "quenview/command_line.h"
 #include "quenview/console_list.h"
 #include "quenview/discovery/open_machine.h"
-#include "quenview/ui/snapshot.h"
 #include "quenview/ui/viewer_app.h"
 #if TAM_HAVE_BENCH
 #include "sim/transport/machine_provider.h"
@@ -50,14 +49,6 @@ int main(int argc, char** argv) {
         return quenview::RunConsoleList(*options, nullptr, std::cout, std::cerr, BenchOpener());
     }
 
-    quenview::SnapshotRequest snapshot;
-    if (options->snapshotFile) {
-        snapshot.file = QString::fromStdString(*options->snapshotFile);
-        if (!quenview::ParseSnapshotScene(QString::fromStdString(options->snapshotScene), snapshot.scene)) {
-            std::fprintf(stderr, "quenview: unknown scene %s\n", options->snapshotScene.c_str());
-            return quenview::kExitUsage;
-        }
-    }
     std::string error;
     auto machine = quenview::OpenViewerMachine(
         options->bench ? std::optional<std::filesystem::path>(*options->bench) : std::nullopt, BenchOpener(),
@@ -69,8 +60,5 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     quenview::ViewerApp viewer(std::move(machine));
-    if (options->snapshotFile) {
-        quenview::ArmSnapshot(viewer, snapshot);
-    }
     return viewer.Run();
 }

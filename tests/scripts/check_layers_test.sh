@@ -9,7 +9,7 @@ trap 'rm -rf "$work"' EXIT
 # A tree that follows every rule, down to the exceptions the rules grant.
 make_clean_tree() {
   local t=$1
-  mkdir -p "$t"/{devcmd,platform/linux,sim/os,sim/transport,tamflash/{info,memory,shared},quenview/discovery}
+  mkdir -p "$t"/{devcmd,platform/linux,sim/os,sim/transport,tamflash/{info,memory,shared},quenview/discovery,quenview/snapshot}
   printf '#include "platform/volume.h"\n#include <cstdint>\n' >"$t/devcmd/commands.cpp"
   printf '#include <fcntl.h>\n#include <scsi/sg.h>\n#include "platform/volume.h"\n' >"$t/platform/linux/sg.cpp"
   printf '#include "devcmd/byte_order.h"\n#include "platform/volume.h"\n' >"$t/sim/nand.cpp"
@@ -40,6 +40,9 @@ cases=(
   'tamflash/main.cpp|#include "sim/bench.h"|fail'
   'quenview/discovery/probe.cpp|#include "tamflash/records/info_block.h"|fail'
   'quenview/discovery/probe.cpp|#include "sim/transport/machine_provider.h"|fail'
+  'quenview/snapshot/main.cpp|#include "sim/transport/machine_provider.h"|pass'
+  'quenview/snapshot/snapshot.cpp|#include "sim/transport/machine_provider.h"|fail'
+  'quenview/snapshot/main.cpp|#include "sim/bench.h"|fail'
   'quenview/discovery/probe.cpp|#include <windows.h>|fail'
   'quenview/discovery/probe.cpp|#include <Windows.h>|fail'
   'devcmd/commands.cpp|#include <unistd.h>|fail'

@@ -1,6 +1,9 @@
 // Draws the viewer's pictures at build time: the dialog background, the application icon in
 // several sizes, the check mark, the empty icon and the no-entry sign. No text is drawn, so no
 // font or display is needed.
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -8,6 +11,7 @@
 #include <QRadialGradient>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -99,6 +103,54 @@ bool Save(const QImage& image, const std::string& dir, const std::string& name) 
     return true;
 }
 
+void PutLittle(QByteArray& out, unsigned value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+    }
+}
+
+// The Windows program's icon: one .ico holding every size as PNG data, as Windows reads it since
+// Vista. A size of 256 is stored as 0.
+bool SaveIcon(const std::vector<int>& sizes, const std::string& dir, const std::string& name) {
+    std::vector<QByteArray> pngs;
+    for (int size : sizes) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!AppIcon(size).save(&buffer, "PNG")) {
+            std::fprintf(stderr, "cannot draw the %d-pixel icon\n", size);
+            return false;
+        }
+        pngs.push_back(png);
+    }
+    QByteArray ico;
+    PutLittle(ico, 0, 2);
+    PutLittle(ico, 1, 2);  // an icon, not a cursor
+    PutLittle(ico, static_cast<unsigned>(sizes.size()), 2);
+    unsigned offset = 6 + 16 * static_cast<unsigned>(sizes.size());
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const unsigned side = sizes[i] >= 256 ? 0 : static_cast<unsigned>(sizes[i]);
+        PutLittle(ico, side, 1);
+        PutLittle(ico, side, 1);
+        PutLittle(ico, 0, 2);   // no palette, reserved
+        PutLittle(ico, 1, 2);   // planes
+        PutLittle(ico, 32, 2);  // bits per pixel
+        PutLittle(ico, static_cast<unsigned>(pngs[i].size()), 4);
+        PutLittle(ico, offset, 4);
+        offset += static_cast<unsigned>(pngs[i].size());
+    }
+    for (const QByteArray& png : pngs) {
+        ico.append(png);
+    }
+    const std::string path = dir + "/" + name;
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly) || file.write(ico) != ico.size() || !file.flush()) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,6 +163,7 @@ int main(int argc, char** argv) {
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         ok = Save(AppIcon(size), dir, "app_" + std::to_string(size) + ".png") && ok;
     }
+    ok = SaveIcon({16, 24, 32, 48, 64, 128, 256}, dir, "app.ico") && ok;
     for (int size : {16, 32}) {
         const std::string suffix = "_" + std::to_string(size) + ".png";
         ok = Save(CheckMark(size), dir, "check" + suffix) && ok;

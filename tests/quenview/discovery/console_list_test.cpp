@@ -98,6 +98,8 @@ TEST_F(ConsoleList, MessagesAndExitCodes) {
         {{"--help"}, false, 0, "Usage: quenview", "", false},
         {{"--list", "--help"}, false, 0, "--pcf FILE", "", false},
         {{"--frob"}, false, 2, "", "--frob", false},
+        // Pictures are quenview_snapshot's job; the shipped viewer knows no such option.
+        {{"--list", "--snapshot", "x.png"}, false, 2, "", "--snapshot", false},
         {{"--list", "extra"}, false, 2, "", "Usage: quenview", false},
         {{"--list", "--pcf"}, false, 2, "", "--pcf", false},
         {{"--json"}, false, 2, "", "--list", false},

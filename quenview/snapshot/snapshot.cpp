@@ -1,4 +1,4 @@
-#include "quenview/ui/snapshot.h"
+#include "quenview/snapshot/snapshot.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -31,7 +31,7 @@ bool WritePicture(QWidget& window, const QString& file) {
         picture = window.grab();
     }
     if (picture.isNull() || !picture.save(file, "PNG")) {
-        std::fprintf(stderr, "quenview: cannot write %s\n", qPrintable(file));
+        std::fprintf(stderr, "quenview_snapshot: cannot write %s\n", qPrintable(file));
         return false;
     }
     return true;

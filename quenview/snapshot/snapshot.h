@@ -1,6 +1,6 @@
 #pragma once
-// A hidden aid for pictures of the program (scripts/screenshots): once the main dialog is up, it
-// sets up one scene, writes a PNG of the window and ends the program. Not part of the usage text.
+// Pictures of the program for its documentation (scripts/screenshots): once the main dialog is up,
+// it sets up one scene, writes a PNG of the window and ends the program.
 #include <QString>
 
 namespace quenview {

@@ -1,0 +1,23 @@
+# Runs PROGRAM --list (MODE list) or --list --json (MODE json) on the host machine; it must end
+# with status 0, write nothing on the error stream, and list no drive.
+set(args --list)
+if(MODE STREQUAL "json")
+  list(APPEND args --json)
+endif()
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${args}
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(REPLACE "\r" "" out "${out}")
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "status ${status}\nstdout: ${out}\nstderr: ${err}")
+endif()
+if(NOT err STREQUAL "")
+  message(FATAL_ERROR "an error on the error stream: ${err}")
+endif()
+if(MODE STREQUAL "json")
+  set(expected "[]\n")
+else()
+  set(expected "")
+endif()
+if(NOT out STREQUAL expected)
+  message(FATAL_ERROR "expected no drive, listed:\n${out}")
+endif()
