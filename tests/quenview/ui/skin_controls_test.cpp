@@ -124,7 +124,9 @@ TEST_F(SkinButtonTest, CacheFollowsSizeAndCaption) {
     button.resize(90, 28);
     EXPECT_EQ(button.Faces().width(), 90);
     const QImage resized = button.Faces();
-    button.setText(QStringLiteral("Y"));
+    // A longer caption, not just another letter: where no font has the glyphs (the static Windows
+    // build drawing offscreen), every letter is the same empty box.
+    button.setText(QStringLiteral("XX XX"));
     EXPECT_NE(button.Faces(), resized);
     EXPECT_NE(first.size(), resized.size());
 }
