@@ -59,8 +59,10 @@ class NorFlash : public ::testing::Test {
         devcmd::Device side;
         side.volume = &bench.bench.volume;
         side.settings = &bench.settings;
+        side.out = &sideOut;
         return side;
     }
+    devcmd::NullSink sideOut;
     // Programs the NOR with the service program loaded for the moment, as an earlier run left it.
     void Program(const Bytes& contents) {
         const auto service = sim::BuildNorServiceImage();

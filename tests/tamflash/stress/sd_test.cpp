@@ -94,8 +94,10 @@ TEST_F(SdTest, TwoCardsAreTestedEachInItsOwnSlotAndTheCommandEnds) {
         EXPECT_LT(devcmd::Be32(&writes[i]->cdb[2]), 0x00200000u);
     }
     // Each pattern is on its card, read back beside the test.
+    devcmd::NullSink sideOut;
     devcmd::Device side;
     side.volume = &bench->bench.volume;
+    side.out = &sideOut;
     for (const auto* w : writes) {
         Bytes onCard(512);
         ASSERT_TRUE(devcmd::SDRead(side, devcmd::Be32(&w->cdb[2]), 1, w->cdb[9], onCard));
