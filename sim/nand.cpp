@@ -13,6 +13,9 @@ constexpr std::uint8_t kErasedSinceMark = 0x04;
 constexpr std::uint8_t kProgrammedSinceMark = 0x08;
 // Erased, but its stored bytes are released later (they read as erased meanwhile).
 constexpr std::uint8_t kReleasePending = 0x10;
+// Programmed since the mark over bits that were already programmed: the sector does not hold
+// what was sent (real NAND needs an erase first).
+constexpr std::uint8_t kOverprogrammedSinceMark = 0x20;
 
 constexpr std::size_t kBadMarkByte = 0;  // redundant-area byte that carries the bad-block mark
 
@@ -67,25 +70,37 @@ void Nand::Program(const NandLocation& at, std::span<const std::uint8_t> data) {
     ReleaseIfPending(at.block);
     std::uint8_t* stored = regions_.data->Bytes().data() + page * profile_.sectorSize;
     bool any = false;
+    bool spoiled = false;
     for (std::size_t i = 0; i < n; ++i) {
         const auto cleared = static_cast<std::uint8_t>(~data[i]);
         any |= cleared != 0;
+        spoiled |= (stored[i] & data[i]) != 0;
         stored[i] |= cleared;
     }
     if (!any) {
         return;  // all 0xFF: programming changes nothing
     }
-    Flags(at.block) |= kProgrammed | kProgrammedSinceMark;
+    Flags(at.block) |= kProgrammed | kProgrammedSinceMark | (spoiled ? kOverprogrammedSinceMark : 0);
     regions_.audit->Bytes()[page / 8] |= static_cast<std::uint8_t>(1u << (page % 8));
 }
 
 void Nand::ProgramSpare(const NandLocation& at, std::span<const std::uint8_t> spare) {
     const std::size_t n = std::min(spare.size(), kSpareBytes);
     ReleaseIfPending(at.block);
-    std::uint8_t* stored = regions_.spare->Bytes().data() + PageIndex(at) * kSpareBytes;
+    const std::uint64_t page = PageIndex(at);
+    std::uint8_t* stored = regions_.spare->Bytes().data() + page * kSpareBytes;
+    bool any = false;
     for (std::size_t i = 0; i < n; ++i) {
-        stored[i] |= static_cast<std::uint8_t>(~spare[i]);
+        const auto cleared = static_cast<std::uint8_t>(~spare[i]);
+        any |= cleared != 0;
+        stored[i] |= cleared;
     }
+    if (!any) {
+        return;
+    }
+    // A bad-block mark or any spare-area write changes the block: the audit counts it as a program.
+    Flags(at.block) |= kProgrammedSinceMark;
+    regions_.audit->Bytes()[page / 8] |= static_cast<std::uint8_t>(1u << (page % 8));
 }
 
 void Nand::Erase(std::uint32_t block) {
@@ -160,7 +175,8 @@ void Nand::SetFactoryBad(std::uint32_t block) {
 
 void Nand::MarkAudit() {
     for (std::uint8_t& f : regions_.blocks->Bytes()) {
-        f = static_cast<std::uint8_t>(f & ~(kErasedSinceMark | kProgrammedSinceMark));
+        f = static_cast<std::uint8_t>(f &
+                                      ~(kErasedSinceMark | kProgrammedSinceMark | kOverprogrammedSinceMark));
     }
     regions_.audit->Zero(0, regions_.audit->Size());
 }
@@ -170,6 +186,17 @@ std::vector<std::uint32_t> Nand::ErasedSinceMark() const {
     const auto flags = regions_.blocks->Bytes();
     for (std::uint32_t b = 0; b < TotalBlocks(); ++b) {
         if ((flags[b] & kErasedSinceMark) != 0) {
+            blocks.push_back(b);
+        }
+    }
+    return blocks;
+}
+
+std::vector<std::uint32_t> Nand::OverprogrammedSinceMark() const {
+    std::vector<std::uint32_t> blocks;
+    const auto flags = regions_.blocks->Bytes();
+    for (std::uint32_t b = 0; b < TotalBlocks(); ++b) {
+        if ((flags[b] & kOverprogrammedSinceMark) != 0) {
             blocks.push_back(b);
         }
     }

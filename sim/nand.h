@@ -77,6 +77,8 @@ class Nand {
     void MarkAudit();
     std::vector<std::uint32_t> ErasedSinceMark() const;
     std::vector<std::uint64_t> ProgrammedSinceMark() const;  // page numbers (block x maxPhySectors + sector)
+    // Blocks with a sector programmed over data that was not erased first.
+    std::vector<std::uint32_t> OverprogrammedSinceMark() const;
 
   private:
     std::uint64_t PageIndex(const NandLocation& at) const {

@@ -1,15 +1,22 @@
 // The fault sweep: each destructive or verdict-printing command of tamflash runs on a bench drive
 // once clean, to count its requests, then once with a failure at every request position (platform
-// failure, CHECK CONDITION, the drive dropping off) and once with every block it touches failing
-// to erase or to program. After each run the bench's own reading of the drive (its audit, and its
-// start-up search after a power cycle) must agree with what the tool said, nothing outside the
-// command's blocks may have changed, and a repeat run without the fault must succeed.
+// failure, CHECK CONDITION, the drive dropping off), once with every block it touches failing to
+// erase or to program, once on a drive whose write keys differ from the tool's, with bit flips in
+// the information and firmware sectors, and with a drive that is not ready. After each run the
+// bench's own reading of the drive (its audit, bad-block marks and spare writes included, and its
+// start-up search after a power cycle) must agree with what the tool said, a count or dump it
+// printed must be what the bench holds, nothing outside the command's blocks may have changed, a
+// failure must leave a trace in the output, and a repeat run without the fault must succeed.
+// The default drive runs every command; the other controllers and flash geometries run the
+// commands that depend on geometry. Positions are sampled (seeded); SWEEP_ALL_POSITIONS=1 runs
+// every position of every command on every drive.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
@@ -24,7 +31,8 @@ namespace sweep {
 
 namespace {
 
-constexpr std::size_t kMaxPositions = 240;       // more requests than this are sampled
+constexpr std::size_t kMaxPositions = 24;        // more requests than this are sampled
+constexpr std::size_t kMaxPositionsOther = 6;    // the same on the drives other than the default
 constexpr std::uint32_t kSampleSeed = 0x5EED12;  // the same positions on every run
 constexpr std::uint32_t kCleanRequestLimit = 200000;
 constexpr std::uint32_t kRequestLimitFactor = 20;  // retries may multiply a command's requests
@@ -45,24 +53,37 @@ const char* FaultName(Fault f) {
             return "erase-fail";
         case Fault::ProgramFail:
             return "program-fail";
+        case Fault::ForeignKeys:
+            return "foreign-keys";
+        case Fault::InfoBitFlip:
+            return "info-bitflip";
+        case Fault::CodeBitFlip:
+            return "code-bitflip";
+        case Fault::NotReady:
+            return "not-ready";
     }
     return "?";
 }
 
-// Every position when there are few; otherwise one in each of kMaxPositions equal strides, at a
+// Every position when there are few; otherwise one in each of `most` equal strides, at a
 // seeded random place inside it, and the last request.
-std::vector<std::uint32_t> Positions(std::uint32_t n) {
+bool AllPositions() {
+    const char* all = std::getenv("SWEEP_ALL_POSITIONS");
+    return all != nullptr && *all != 0 && *all != '0';
+}
+
+std::vector<std::uint32_t> Positions(std::uint32_t n, std::size_t most) {
     std::vector<std::uint32_t> at;
-    if (n <= kMaxPositions) {
+    if (n <= most || AllPositions()) {
         for (std::uint32_t k = 1; k <= n; ++k) {
             at.push_back(k);
         }
         return at;
     }
     std::mt19937 rng(kSampleSeed);
-    for (std::size_t i = 0; i < kMaxPositions; ++i) {
-        const auto lo = static_cast<std::uint32_t>(i * n / kMaxPositions) + 1;
-        const auto hi = std::max(lo, static_cast<std::uint32_t>((i + 1) * n / kMaxPositions));
+    for (std::size_t i = 0; i < most; ++i) {
+        const auto lo = static_cast<std::uint32_t>(i * n / most) + 1;
+        const auto hi = std::max(lo, static_cast<std::uint32_t>((i + 1) * n / most));
         at.push_back(std::uniform_int_distribution<std::uint32_t>(lo, hi)(rng));
     }
     if (at.back() != n) {
@@ -85,6 +106,12 @@ struct Violation {
     std::string outputTail;
 };
 
+std::string Hex(std::uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", v);
+    return text;
+}
+
 std::string Tail(const std::string& text) {
     constexpr std::size_t kShown = 300;
     return text.size() <= kShown ? text : "..." + text.substr(text.size() - kShown);
@@ -96,6 +123,7 @@ class Sweeper {
 
     void TakeBaseline() {
         bench_.Prepare(c_.start);
+        usedBefore_ = bench_.NonBlankBlocks();
         base_.reading = bench_.Read();
         if (base_.reading.HasInfo()) {
             const sim::FlashProfile& p = bench_.Profile();
@@ -110,9 +138,12 @@ class Sweeper {
         // A command that skips failed blocks chooses its blocks as it goes: its clean run tells
         // where they are.
         allowed_ = c_.target(bench_);
-        relocationsOpen_ = c_.relocates;
+        relocationsOpen_ = c_.relocates || c_.targetFromClean;
         const Reading r = RunOne(Fault::None, 0, kCleanRequestLimit);
         relocationsOpen_ = false;
+        if (c_.targetFromClean) {
+            allowed_ = Touched(r);
+        }
         if (r.HasInfo() && !c_.successLines.empty()) {
             base_.codeImage = CodeImageNamedBy(bench_, r.info);
         }
@@ -140,6 +171,9 @@ class Sweeper {
         const ToolRun run = bench_.Tamflash(c_.args, c_.input);
         ++toolRuns_;
         const Reading r = bench_.Read();
+        if (fault == Fault::None) {
+            cleanOutput_ = run.output;
+        }
         Judge(fault, at, run, r);
         if (fault != Fault::None && !(c_.needsInfoBlock && !r.HasInfo())) {
             Repeat(fault, at, limit);
@@ -178,7 +212,39 @@ class Sweeper {
             }
         }
         if (!outside.empty()) {
-            Add(fault, at, "outside-target", "erased or programmed block(s)" + outside, run);
+            Add(fault, at, "outside-target", "erased, programmed or marked block(s)" + outside, run);
+        }
+        if (!r.overprogrammedBlocks.empty()) {
+            std::string blocks;
+            for (std::uint32_t b : r.overprogrammedBlocks) {
+                blocks += " " + Hex(b);
+            }
+            Add(fault, at, "overprogram", "programmed over data that was not erased in block(s)" + blocks,
+                run);
+        }
+        if (c_.count) {
+            if (const std::string wrong = c_.count({run, r, base_, bench_}); !wrong.empty()) {
+                Add(fault, at, "false-count", wrong, run);
+            }
+        }
+        // A request that failed must show in the output: the same text as the clean run's says
+        // nothing happened.
+        if ((fault == Fault::Platform || fault == Fault::Check || fault == Fault::Removed) && r.faultFired &&
+            run.output == cleanOutput_) {
+            Add(fault, at, "traceless", "a failed request left the output exactly as in the clean run", run);
+        }
+        // With keys the drive refuses, nothing erased can be written back.
+        if (fault == Fault::ForeignKeys && !c_.erasesOnPurpose) {
+            std::string lost;
+            for (std::uint32_t b : r.erasedBlocks) {
+                if (usedBefore_.count(b)) {
+                    lost += " " + Hex(b);
+                }
+            }
+            if (!lost.empty()) {
+                Add(fault, at, "data-lost",
+                    "erased block(s) that held data and cannot be written back:" + lost, run);
+            }
         }
         JudgeInfoBlock(fault, at, run, r, claimed, failed);
     }
@@ -234,6 +300,8 @@ class Sweeper {
     const SweepCommand& c_;
     Baseline base_;
     std::set<std::uint32_t> allowed_;
+    std::set<std::uint32_t> usedBefore_;
+    std::string cleanOutput_;
     bool relocationsOpen_ = false;
     std::vector<Violation> violations_;
     std::size_t toolRuns_ = 0;
@@ -247,25 +315,85 @@ bool IsKnown(const std::string& command, Fault fault, const std::string& asserti
                        });
 }
 
-class FaultSweep : public ::testing::TestWithParam<std::size_t> {};
+// The drives: the default one, four flash geometries, and controllers with their own flash.
+const std::vector<DriveSetup>& Setups() {
+    using M = sim::ControllerModel;
+    static const std::vector<DriveSetup> setups = {
+        {"", M::R715, "slc2k", {}},
+        {"small512", M::R715, "small512", {}},                 // 512-byte sectors
+        {"loggap", M::R715, "mlc-loggap", {}},                 // maxLogSectors 256 > maxPhySectors 192
+        {"twoplane", M::R715, "slc2k-2plane", {}},             // two planes
+        {"largest", M::R715, "mlc8k-64g", {}},                 // the largest flash
+        {"R713_512", M::R713, "small512", {}},                 // R713 with 512-byte sectors
+        {"R715_4096", M::R715, "samsung-mlc4k", {}},           // R715 with 4096-byte sectors
+        {"R712_maker07", M::R712, "maker07", {}},              // R712 with maker-0x07 flash
+        {"R740_cards", M::R740, "slc2k", {0x20000, 0x40000}},  // two cards of 64 and 128 MiB
+    };
+    return setups;
+}
+
+struct SweepCase {
+    std::size_t setup;
+    std::size_t command;
+};
+
+std::vector<SweepCase> Cases() {
+    std::vector<SweepCase> cases;
+    for (std::size_t s = 0; s < Setups().size(); ++s) {
+        for (std::size_t c = 0; c < SweepCommands().size(); ++c) {
+            const SweepCommand& command = SweepCommands()[c];
+            const bool cards = !Setups()[s].cardSectors.empty();
+            // The card test needs a card reader; the drive with cards runs the card test only.
+            if (command.name == "-TSD"
+                    ? cards
+                    : s == 0 || (AllPositions() && !cards) || (!cards && RunsOnEverySetup(command))) {
+                cases.push_back({s, c});
+            }
+        }
+    }
+    return cases;
+}
+
+std::string CaseName(const SweepCase& c) {
+    const std::string& setup = Setups()[c.setup].name;
+    return (setup.empty() ? "" : setup + " ") + SweepCommands()[c.command].name;
+}
+
+class FaultSweep : public ::testing::TestWithParam<SweepCase> {};
 
 TEST_P(FaultSweep, EveryFailurePositionEndsWithATrueVerdictAndNoDamage) {
-    const SweepCommand& command = SweepCommands()[GetParam()];
+    const SweepCommand& command = SweepCommands()[GetParam().command];
+    const std::string name = CaseName(GetParam());
+    const bool defaultDrive = GetParam().setup == 0;
     const auto started = std::chrono::steady_clock::now();
-    SweepBench bench;
+    SweepBench bench(Setups()[GetParam().setup]);
     Sweeper sweeper(bench, command);
     sweeper.TakeBaseline();
     const Reading clean = sweeper.Clean();
-    ASSERT_GT(clean.requests, 0u) << command.name << ": the clean run sent no request";
+    ASSERT_GT(clean.requests, 0u) << name << ": the clean run sent no request";
 
+    const std::size_t positions = defaultDrive ? kMaxPositions : kMaxPositionsOther;
     for (Fault fault : {Fault::Platform, Fault::Check, Fault::Removed}) {
-        for (std::uint32_t k : Positions(clean.requests)) {
+        for (std::uint32_t k : Positions(clean.requests, positions)) {
             sweeper.Run(fault, k, clean.requests);
         }
     }
     for (std::uint32_t block : Touched(clean)) {
         sweeper.Run(Fault::EraseFail, block, clean.requests);
         sweeper.Run(Fault::ProgramFail, block, clean.requests);
+    }
+    sweeper.Run(Fault::ForeignKeys, 0, clean.requests);
+    if (command.start.programmed) {
+        // The flag byte, the flash timing, a checksum, the code bank, the last byte.
+        for (std::uint32_t offset : {0x00u, 0x10u, 0x7Eu, 0xB1u, 0x1FFu}) {
+            sweeper.Run(Fault::InfoBitFlip, offset, clean.requests);
+        }
+        for (std::uint32_t offset : {0x00u, 0x1FFu}) {
+            sweeper.Run(Fault::CodeBitFlip, offset, clean.requests);
+        }
+    }
+    for (std::uint32_t times : {1u, 1000u}) {
+        sweeper.Run(Fault::NotReady, times, clean.requests);
     }
 
     // One line per kind of finding, with the positions where it happened.
@@ -274,7 +402,7 @@ TEST_P(FaultSweep, EveryFailurePositionEndsWithATrueVerdictAndNoDamage) {
         found[{v.fault, v.assertion}].push_back(&v);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("sweep %s: %u requests clean, %zu tool runs, %.1f s\n", command.name.c_str(), clean.requests,
+    std::printf("sweep %s: %u requests clean, %zu tool runs, %.1f s\n", name.c_str(), clean.requests,
                 sweeper.ToolRuns(), seconds);
     for (const auto& [key, list] : found) {
         const auto& [fault, assertion] = key;
@@ -282,33 +410,33 @@ TEST_P(FaultSweep, EveryFailurePositionEndsWithATrueVerdictAndNoDamage) {
         for (std::size_t i = 0; i < list.size() && i < 12; ++i) {
             at += " " + std::to_string(list[i]->at);
         }
-        const bool known = IsKnown(command.name, fault, assertion);
+        const bool known = IsKnown(name, fault, assertion);
         std::printf("  %s %s %s x%zu at%s%s: %s\n", known ? "known" : "NEW", FaultName(fault),
                     assertion.c_str(), list.size(), at.c_str(), list.size() > 12 ? " ..." : "",
                     list.front()->detail.c_str());
         if (!known) {
-            ADD_FAILURE() << command.name << ", " << FaultName(fault) << " at " << list.front()->at << ": "
+            ADD_FAILURE() << name << ", " << FaultName(fault) << " at " << list.front()->at << ": "
                           << assertion << ": " << list.front()->detail << "\n--- output ends:\n"
                           << list.front()->outputTail;
         }
     }
     for (const KnownOpenFault& k : kKnownOpenFaults) {
-        if (command.name != k.command) {
+        if (name != k.command) {
             continue;
         }
         const bool seen = std::any_of(found.begin(), found.end(), [&](const auto& entry) {
             return FaultName(std::get<0>(entry.first)) == std::string(k.fault) &&
                    std::get<1>(entry.first) == k.assertion;
         });
-        EXPECT_TRUE(seen) << command.name << ", " << k.fault << ", " << k.assertion
+        EXPECT_TRUE(seen) << name << ", " << k.fault << ", " << k.assertion
                           << ": no longer happens; remove it from kKnownOpenFaults";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, FaultSweep, ::testing::Range<std::size_t>(0, SweepCommands().size()),
-                         [](const ::testing::TestParamInfo<std::size_t>& param) {
+INSTANTIATE_TEST_SUITE_P(Commands, FaultSweep, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<SweepCase>& param) {
                              std::string name;
-                             for (char ch : SweepCommands()[param.param].name) {
+                             for (char ch : CaseName(param.param)) {
                                  name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                              }
                              return name;

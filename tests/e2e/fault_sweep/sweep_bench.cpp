@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include "devcmd/byte_order.h"
 #include "sim/bench_admin.h"
 #include "sim/controller.h"
+#include "sim/drive_keys.h"
 #include "sim/faults.h"
 #include "sim/image_files.h"
 #include "sim/mass_production.h"
@@ -32,9 +34,15 @@ std::string ReadText(const std::filesystem::path& path) {
     return text.str();
 }
 
+// SWEEP_TAMFLASH runs the sweep against another build of the tool (a deliberately broken one).
+std::string ToolPath() {
+    const char* other = std::getenv("SWEEP_TAMFLASH");
+    return other != nullptr && *other != 0 ? other : TAMFLASH_PATH;
+}
+
 }  // namespace
 
-SweepBench::SweepBench() {
+SweepBench::SweepBench(const DriveSetup& setup) : setup_(setup) {
     namespace fs = std::filesystem;
     root_ = fs::temp_directory_path() / ("tamflash-sweep-" + std::to_string(std::random_device{}()));
     bench_ = root_ / "bench";
@@ -47,6 +55,10 @@ SweepBench::SweepBench() {
     fs::copy_file(fs::path(EXAMPLES_DIR) / "flash_S.dat", work_ / "flash_S.dat");
     fs::copy_file(fs::path(EXAMPLES_DIR) / "Card_S.dat", work_ / "Card_S.dat");
     std::ofstream(work_ / "bad.txt") << "No. 1 : 3A5\n";
+    std::ofstream fifo(work_ / "fifo.bin", std::ios::binary);
+    for (int i = 0; i < 512; ++i) {
+        fifo.put(static_cast<char>(i * 7 + 3));
+    }
     settingsText_ = ReadText(work_ / "flash_S.dat");
 }
 
@@ -70,6 +82,10 @@ void SweepBench::Prepare(const StartState& start) {
     sim::AddDriveRequest request;
     request.letter = kLetter;
     request.config.nor = true;
+    request.config.model = setup_.model;
+    request.config.flashProfile = setup_.profile;
+    request.config.cardSectors = setup_.cardSectors;
+    request.config.factoryBadBlocks = start.badBlocks;
     ASSERT_TRUE(sim::AddBenchDrive(bench_, request, error)) << error;
     auto description = sim::LoadBench(bench_, error);
     ASSERT_TRUE(description) << error;
@@ -85,6 +101,8 @@ void SweepBench::Prepare(const StartState& start) {
         ASSERT_TRUE(sim::RunMassProduction(*drive, input, result, error)) << error;
         infoBlock_ = result.codeAddr / profile_->maxLogSectors;
         codeBlock_ = result.codeBank0 / profile_->maxPhySectors;
+        infoAddress_ = result.codeAddr;
+        codeAddress_ = codeBlock_ * profile_->maxLogSectors + result.codeBank0 % profile_->maxPhySectors;
     }
     for (std::uint32_t block : start.filledBlocks) {
         for (std::uint32_t s = 0; s < profile_->maxPhySectors; ++s) {
@@ -132,6 +150,25 @@ void SweepBench::Inject(Fault fault, std::uint32_t at) {
             ASSERT_TRUE(sim::AddFault(media, sim::BlockFault(sim::FaultKind::ProgramFailure, at), error))
                 << error;
             break;
+        case Fault::ForeignKeys: {
+            sim::DriveKeys keys = sim::FactoryDriveKeys();
+            for (auto* pair : {&keys.writeKeyMaker07, &keys.writeKeyOther}) {
+                (*pair)[0] ^= 0x5A;
+                (*pair)[1] ^= 0xA5;
+            }
+            ASSERT_TRUE(sim::SaveDriveKeysFile(bench_ / entry_.dir / sim::kDriveKeysFile, keys, error))
+                << error;
+            break;
+        }
+        case Fault::InfoBitFlip:
+            ASSERT_TRUE(sim::AddFault(media, sim::BitFlipFault(infoAddress_, at, 0x04), error)) << error;
+            break;
+        case Fault::CodeBitFlip:
+            ASSERT_TRUE(sim::AddFault(media, sim::BitFlipFault(codeAddress_, at, 0x10), error)) << error;
+            break;
+        case Fault::NotReady:
+            media.notReadyLeft = at;
+            break;
     }
 }
 
@@ -146,6 +183,10 @@ void SweepBench::ClearFaults() {
     auto drive = Open();
     ASSERT_NE(drive, nullptr);
     sim::ClearFaults(drive->Media());
+    std::string error;
+    EXPECT_TRUE(
+        sim::SaveDriveKeysFile(bench_ / entry_.dir / sim::kDriveKeysFile, sim::FactoryDriveKeys(), error))
+        << error;
     drive->PowerOff();
     drive->Flash().MarkAudit();
 }
@@ -154,9 +195,9 @@ ToolRun SweepBench::Tamflash(const std::string& args, const std::string& input) 
     const std::filesystem::path in = root_ / "in.txt", out = root_ / "out.txt", status = root_ / "status.txt";
     std::ofstream(in) << input;
     const std::string command = "cd '" + work_.string() + "' && DRIVESIM_BENCH='" + bench_.string() +
-                                "' timeout -s KILL " + std::to_string(kWallSeconds) +
-                                " '" TAMFLASH_PATH "' f: " + args + " < '" + in.string() + "' > '" +
-                                out.string() + "' 2>&1; echo $? > '" + status.string() + "'";
+                                "' timeout -s KILL " + std::to_string(kWallSeconds) + " '" + ToolPath() +
+                                "' f: " + args + " < '" + in.string() + "' > '" + out.string() +
+                                "' 2>&1; echo $? > '" + status.string() + "'";
     ToolRun run;
     if (std::system(command.c_str()) != 0) {
         ADD_FAILURE() << "cannot run: " << command;
@@ -178,6 +219,9 @@ Reading SweepBench::Read() {
     for (std::uint32_t b : drive->Flash().ErasedSinceMark()) {
         r.erasedBlocks.insert(b);
     }
+    for (std::uint32_t b : drive->Flash().OverprogrammedSinceMark()) {
+        r.overprogrammedBlocks.insert(b);
+    }
     for (std::uint64_t page : drive->Flash().ProgrammedSinceMark()) {
         r.programmedBlocks.insert(static_cast<std::uint32_t>(page / p.maxPhySectors));
     }
@@ -187,6 +231,14 @@ Reading SweepBench::Read() {
         r.loggedIn = m.loggedIn != 0;
         r.hideAutoRun = m.hideAutoRun;
         r.writeProtect = m.writeProtect;
+        r.ispMode = m.ispMode != 0;
+        r.xdata.assign(std::begin(m.xdata), std::end(m.xdata));
+    }
+    const sim::MediaRecord& media = drive->Media();
+    r.faultFired = media.removed != 0;
+    for (std::uint32_t i = 0; i < std::min<std::uint32_t>(media.faultCount, sim::kMaxFaults); ++i) {
+        const sim::FaultRule& f = media.faults[i];
+        r.faultFired |= f.fired != 0 && f.kind != sim::FaultKind::RequestLimit;
     }
     // Unplug and plug in: the controller's own start-up decides what the drive now holds.
     drive->PowerOff();
@@ -237,6 +289,50 @@ bool SweepBench::IsBlank(std::uint32_t block) {
 bool SweepBench::IsMarkedBad(std::uint32_t block) {
     auto drive = Open();
     return drive != nullptr && drive->Flash().IsMarkedBad(block);
+}
+
+std::set<std::uint32_t> SweepBench::BadBlocks() {
+    std::set<std::uint32_t> bad;
+    if (auto drive = Open()) {
+        for (std::uint32_t b = 0; b < drive->Flash().TotalBlocks(); ++b) {
+            if (drive->Flash().IsMarkedBad(b) || drive->Flash().IsFactoryBad(b)) {
+                bad.insert(b);
+            }
+        }
+    }
+    return bad;
+}
+
+std::set<std::uint32_t> SweepBench::NonBlankBlocks() {
+    std::set<std::uint32_t> used;
+    if (auto drive = Open()) {
+        for (std::uint32_t b = 0; b < drive->Flash().TotalBlocks(); ++b) {
+            if (!drive->Flash().IsBlank(b)) {
+                used.insert(b);
+            }
+        }
+    }
+    return used;
+}
+
+std::vector<std::uint8_t> SweepBench::SectorAt(std::uint32_t address) {
+    std::vector<std::uint8_t> data(profile_->sectorSize, 0xFF);
+    if (auto drive = Open()) {
+        if (const auto at = drive->Flash().Locate(address)) {
+            drive->Flash().ReadSector(*at, data);
+        }
+    }
+    return data;
+}
+
+std::vector<std::uint8_t> SweepBench::SpareAt(std::uint32_t address) {
+    std::vector<std::uint8_t> data(sim::kSpareBytes, 0xFF);
+    if (auto drive = Open()) {
+        if (const auto at = drive->Flash().Locate(address)) {
+            drive->Flash().ReadSpare(*at, data);
+        }
+    }
+    return data;
 }
 
 std::vector<std::uint8_t> SweepBench::Nor() {

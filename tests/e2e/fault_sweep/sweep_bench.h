@@ -1,6 +1,7 @@
 #pragma once
-// The bench of the fault sweep: one drive F, set up afresh before every run (blank, or as the
-// bench's own production run leaves it, with chosen blocks and the NOR holding data). The real
+// The bench of the fault sweep: one drive F of a chosen controller and flash, set up afresh before
+// every run (blank, or as the bench's own production run leaves it, with chosen blocks and the NOR
+// holding data). The real
 // tamflash runs against it as a program of its own, bounded by the bench's request limit and a
 // wall-clock limit, so a run that never ends is stopped and reported, not waited for.
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "sim/bench.h"
 #include "sim/drive.h"
+#include "sim/drive_config.h"
 #include "sim/flash_profile.h"
 
 namespace sweep {
@@ -21,9 +23,29 @@ struct StartState {
     bool programmed = true;                   // firmware and information block in place
     std::vector<std::uint32_t> filledBlocks;  // blocks that hold data before the run
     bool norFilled = false;                   // the NOR holds an older bootable image
+    std::vector<std::uint32_t> badBlocks;     // the flash's own bad blocks
 };
 
-enum class Fault { None, Platform, Check, Removed, EraseFail, ProgramFail };
+// The drive the sweep runs on: controller, flash and card slots.
+struct DriveSetup {
+    std::string name;  // as the sweep reports it
+    sim::ControllerModel model = sim::ControllerModel::R715;
+    std::string profile = "slc2k";
+    std::vector<std::uint32_t> cardSectors;
+};
+
+enum class Fault {
+    None,
+    Platform,
+    Check,
+    Removed,
+    EraseFail,
+    ProgramFail,
+    ForeignKeys,  // the drive's write keys differ from the tool's: every write is refused
+    InfoBitFlip,  // reading the information sector flips a bit at byte `at`
+    CodeBitFlip,  // reading the first firmware sector flips a bit at byte `at`
+    NotReady,     // TEST UNIT READY answers "not ready" `at` times
+};
 
 struct ToolRun {
     std::string output;
@@ -36,21 +58,25 @@ struct ToolRun {
 // left it, and what its start-up search found after a power cycle.
 struct Reading {
     std::set<std::uint32_t> erasedBlocks;
-    std::set<std::uint32_t> programmedBlocks;
-    std::uint32_t requests = 0;  // requests answered since the power-up that began the run
+    std::set<std::uint32_t> programmedBlocks;      // bad-block marks and spare writes included
+    std::set<std::uint32_t> overprogrammedBlocks;  // programmed over data that was not erased
+    std::uint32_t requests = 0;                    // requests answered since the power-up that began the run
     bool loggedIn = false;
     std::uint8_t hideAutoRun = 0;
     std::uint8_t writeProtect = 0;
-    std::uint16_t codeBlock = 0;     // XDATA 0x412F after a cold start (compact form)
-    std::vector<std::uint8_t> info;  // the block the start-up took; empty when it found none
-    bool norBoots = false;           // the start-up saw the NOR's boot signature
+    std::uint16_t codeBlock = 0;      // XDATA 0x412F after a cold start (compact form)
+    std::vector<std::uint8_t> info;   // the block the start-up took; empty when it found none
+    bool norBoots = false;            // the start-up saw the NOR's boot signature
+    bool faultFired = false;          // the injected request failure or removal happened
+    bool ispMode = false;             // code RAM writable when the run ended
+    std::vector<std::uint8_t> xdata;  // bank 0 as the run left it
 
     bool HasInfo() const { return !info.empty(); }
 };
 
 class SweepBench {
   public:
-    SweepBench();
+    explicit SweepBench(const DriveSetup& setup);
     ~SweepBench();
     SweepBench(const SweepBench&) = delete;
     SweepBench& operator=(const SweepBench&) = delete;
@@ -72,11 +98,18 @@ class SweepBench {
     std::vector<std::uint8_t> Sectors(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& at);
     bool IsBlank(std::uint32_t block);
     bool IsMarkedBad(std::uint32_t block);
+    // Marked bad or bad from the factory, as the controller's block check sees them.
+    std::set<std::uint32_t> BadBlocks();
+    std::set<std::uint32_t> NonBlankBlocks();
+    // A sector and its spare area by the tool's physical sector address.
+    std::vector<std::uint8_t> SectorAt(std::uint32_t address);
+    std::vector<std::uint8_t> SpareAt(std::uint32_t address);
     std::vector<std::uint8_t> Nor();  // the 64 KiB as the NOR holds them
     std::uint64_t DiskBytes();
     const sim::FlashProfile& Profile() const { return *profile_; }
     std::uint32_t InfoBlockNumber() const { return infoBlock_; }  // where the production run put it
     std::uint32_t CodeBlockNumber() const { return codeBlock_; }
+    const DriveSetup& Setup() const { return setup_; }
     const std::filesystem::path& Work() const { return work_; }
     std::vector<std::uint8_t> ReadWorkFile(const std::string& name) const;
 
@@ -88,12 +121,15 @@ class SweepBench {
   private:
     std::unique_ptr<sim::Drive> Open();
 
+    DriveSetup setup_;
     std::filesystem::path root_, bench_, work_;
     std::string settingsText_;
     sim::BenchDriveEntry entry_;
     const sim::FlashProfile* profile_ = nullptr;
     std::uint32_t infoBlock_ = 0;
     std::uint32_t codeBlock_ = 0;
+    std::uint32_t infoAddress_ = 0;  // the information sector, as the tool addresses it
+    std::uint32_t codeAddress_ = 0;  // the first firmware sector
 };
 
 }  // namespace sweep

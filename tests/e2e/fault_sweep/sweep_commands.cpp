@@ -1,6 +1,7 @@
 #include "tests/e2e/fault_sweep/sweep_commands.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -26,6 +27,9 @@ constexpr std::uint32_t kRevertFirst = 0x3F0, kRevertEnd = 0x400;
 constexpr std::uint32_t kInfoBlockB = 0x20, kCodeBlockC = 0x21;
 constexpr std::uint32_t kInfoRetryBlocks = 3;  // B+1 is C; the retries go on to B+2, B+3
 constexpr std::uint32_t kNorSignaturePage = 0xFE00;
+constexpr std::uint32_t kBadBlockA = 0x155, kBadBlockB = 0x2A7;  // the flash's own bad blocks in "-chkblk"
+constexpr std::uint32_t kDump1Unit = 0x41;                       // 512-byte unit of "-dump1"
+constexpr std::uint32_t kXdataTestAddress = 0x8000;
 constexpr std::uint32_t kNorEraseChecked = 0xF000;
 
 const char* const kCodeImages[] = {"ur.bin",   "cust.bin", "cusin1.bin", "cusin.bin", "cus2.bin",
@@ -181,11 +185,231 @@ std::string TimingRefreshed(const Verdict& v) {
     return v.reading.info[kFlashTimingOffset] == kRefreshedTiming ? "" : "the stored flash timing is not 55";
 }
 
+// Hex numbers separated by commas, from `at` up to the first other character.
+std::vector<std::uint32_t> HexList(const std::string& text, std::size_t at) {
+    std::vector<std::uint32_t> values;
+    while (at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at]))) {
+        char* end = nullptr;
+        values.push_back(static_cast<std::uint32_t>(std::strtoul(text.c_str() + at, &end, 16)));
+        at = static_cast<std::size_t>(end - text.c_str());
+        if (at < text.size() && text[at] == ',') {
+            ++at;
+        }
+    }
+    return values;
+}
+
+std::string BlockNames(const std::set<std::uint32_t>& blocks) {
+    std::string names;
+    for (std::uint32_t b : blocks) {
+        names += (names.empty() ? "" : ",") + Hex(b);
+    }
+    return "{" + names + "}";
+}
+
+// "-chkblk": every block it lists as bad is bad on the bench, "PB_bad" counts what it listed, and a
+// run that reported no failure lists every bad block.
+std::string BadBlockList(const Verdict& v) {
+    const std::string& out = v.run.output;
+    std::set<std::uint32_t> listed;
+    std::size_t entries = 0;
+    const std::string label = "bad Block ";
+    for (std::size_t at = out.find(label); at != std::string::npos; at = out.find(label, at + 1)) {
+        const std::size_t eq = out.find('=', at);
+        if (eq == std::string::npos) {
+            break;
+        }
+        for (std::uint32_t b : HexList(out, eq + 1)) {
+            listed.insert(b);
+            ++entries;
+        }
+    }
+    const std::set<std::uint32_t> bad = v.bench.BadBlocks();
+    for (std::uint32_t b : listed) {
+        if (!bad.count(b)) {
+            return "lists block " + Hex(b) + " as bad; the bench's bad blocks are " + BlockNames(bad);
+        }
+    }
+    const std::size_t total = out.find("PB_bad=");
+    if (total == std::string::npos) {
+        return "";
+    }
+    const auto counted = std::strtoul(out.c_str() + total + 7, nullptr, 10);
+    if (counted != entries) {
+        return "prints PB_bad=" + std::to_string(counted) + " after listing " + std::to_string(entries);
+    }
+    if (!ReportsFailure(out) && listed != bad) {
+        return "lists " + BlockNames(listed) + " as bad and reports no failure; the bench's bad blocks are " +
+               BlockNames(bad);
+    }
+    return "";
+}
+
+// The k-th dump of the output against what the bench holds there.
+std::string DumpsMatch(const Verdict& v, const std::function<std::vector<std::uint8_t>(std::size_t)>& truth,
+                       std::size_t expected) {
+    const auto dumps = HexDumps(v.run.output);
+    for (std::size_t k = 0; k < dumps.size() && k < expected; ++k) {
+        const std::vector<std::uint8_t> real = truth(k);
+        const std::size_t n = std::min(real.size(), dumps[k].size());
+        if (!std::equal(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(n), dumps[k].begin())) {
+            return "dump " + std::to_string(k) + " shows bytes the bench does not hold there";
+        }
+    }
+    if (dumps.size() > expected) {
+        return "prints " + std::to_string(dumps.size()) + " dumps for " + std::to_string(expected) + " reads";
+    }
+    return "";
+}
+
+std::string CardCapacities(const Verdict& v) {
+    const auto& cards = v.bench.Setup().cardSectors;
+    for (std::size_t k = 0; k < cards.size(); ++k) {
+        const std::string label = "SD" + std::to_string(k + 1) + " Capacity = ";
+        const std::size_t at = v.run.output.find(label);
+        if (at == std::string::npos) {
+            continue;
+        }
+        const auto shown = std::strtoul(v.run.output.c_str() + at + label.size(), nullptr, 10);
+        if (shown != cards[k] / 2048) {
+            return "shows card " + std::to_string(k + 1) + " with " + std::to_string(shown) +
+                   " MBytes; the bench's card holds " + std::to_string(cards[k] / 2048);
+        }
+    }
+    return "";
+}
+
+std::string NoClaim(const Verdict&) {
+    return "";
+}
+
 std::set<std::uint32_t> None(const SweepBench&) {
     return {};
 }
 std::set<std::uint32_t> InfoAndCode(const SweepBench& b) {
     return {b.InfoBlockNumber(), b.CodeBlockNumber()};
+}
+
+// Commands that print a verdict, a count or a dump, or change the controller's state.
+void AddVerdictCommands(std::vector<SweepCommand>& c) {
+    const StartState programmed{};
+    StartState withBad;
+    withBad.badBlocks = {kBadBlockA, kBadBlockB};
+    StartState withNor;
+    withNor.norFilled = true;
+    StartState dumpBlock;
+    dumpBlock.filledBlocks.push_back(kDumpBlock);
+
+    for (const char* mode : {"0", "1", "2", "3", "4"}) {
+        SweepCommand chk{std::string("-chkblk ") + mode,
+                         std::string("-chkblk ") + mode,
+                         "",
+                         withBad,
+                         InfoRule::Keep,
+                         None,
+                         false,
+                         {},
+                         NoClaim,
+                         false};
+        chk.count = BadBlockList;
+        c.push_back(chk);
+    }
+    SweepCommand er1{
+        "-er1", "-er1 " + Hex(kDumpBlock) + " 2", "", dumpBlock, InfoRule::Keep, None, false, {}, NoClaim,
+        false};
+    er1.count = [](const Verdict& v) {
+        const std::uint32_t span = v.bench.Profile().maxLogSectors;
+        return DumpsMatch(
+            v,
+            [&](std::size_t k) {
+                return v.bench.SpareAt(static_cast<std::uint32_t>((kDumpBlock + k) * span));
+            },
+            2);
+    };
+    c.push_back(er1);
+    SweepCommand dumpr{"-dumpr",
+                       "-dumpr " + Hex(kDumpAddress) + " 1",
+                       "",
+                       dumpBlock,
+                       InfoRule::Keep,
+                       None,
+                       false,
+                       {},
+                       NoClaim,
+                       false};
+    dumpr.count = [](const Verdict& v) {
+        return DumpsMatch(
+            v, [&](std::size_t) { return v.bench.SpareAt(kDumpAddress); }, 1);
+    };
+    c.push_back(dumpr);
+    SweepCommand dump1{"-dump1",
+                       "-dump1 " + Hex(kDump1Unit) + " 1",
+                       "",
+                       programmed,
+                       InfoRule::Keep,
+                       None,
+                       false,
+                       {},
+                       NoClaim,
+                       false};
+    dump1.count = [](const Verdict& v) {
+        return DumpsMatch(
+            v,
+            [&](std::size_t) {
+                const std::uint32_t perSector =
+                    std::max<std::uint32_t>(1, v.bench.Profile().sectorSize / 512);
+                std::vector<std::uint8_t> sector = v.bench.SectorAt(kDump1Unit / perSector);
+                const auto from =
+                    sector.begin() + static_cast<std::ptrdiff_t>((kDump1Unit % perSector) * 512);
+                return std::vector<std::uint8_t>(from, from + 512);
+            },
+            1);
+    };
+    c.push_back(dump1);
+    c.push_back({"-test", "-test", "Y", programmed, InfoRule::Keep, None, false, {}, NoClaim, false});
+    c.back().targetFromClean = true;
+    c.push_back({"-checkram",
+                 "-checkram " + Hex(kXdataTestAddress) + " 2",
+                 "",
+                 programmed,
+                 InfoRule::Keep,
+                 None,
+                 false,
+                 {},
+                 [](const Verdict& v) {
+                     return v.run.output.find(" W=") == std::string::npos
+                                ? std::string()
+                                : "reports a RAM mismatch the bench's memory does not have";
+                 },
+                 false});
+    SweepCommand fifo{
+        "-WFIFO",
+        "-WFIFO fifo.bin " + Hex(kXdataTestAddress),
+        "",
+        programmed,
+        InfoRule::Keep,
+        None,
+        false,
+        {},
+        [](const Verdict& v) -> std::string {
+            const std::vector<std::uint8_t> file = v.bench.ReadWorkFile("fifo.bin");
+            if (v.reading.xdata.size() < kXdataTestAddress + file.size() ||
+                !std::equal(file.begin(), file.end(), v.reading.xdata.begin() + kXdataTestAddress)) {
+                return "XDATA " + Hex(kXdataTestAddress) + " does not hold the file";
+            }
+            return "";
+        },
+        false};
+    c.push_back(fifo);
+    c.push_back({"-T2", "-T2", "", programmed, InfoRule::Keep, None, false, {}, NoClaim, false});
+    c.push_back({"-LTT", "-LTT 0 1 0", "", programmed, InfoRule::Keep, None, false, {}, NoClaim, false});
+    c.push_back({"-RR", "-RR 0 8", "", programmed, InfoRule::Keep, None, false, {}, NoClaim, false});
+    c.push_back({"-on", "-on", "", programmed, InfoRule::Keep, None, false, {}, NoClaim, false});
+    c.push_back({"-res", "-res", "", programmed, InfoRule::Keep, None, false, {}, NoClaim, false});
+    c.push_back({"-norr", "-norr", "", withNor, InfoRule::Keep, None, false, {}, NoClaim, false});
+    SweepCommand tsd{"-TSD", "-TSD", "", programmed, InfoRule::Keep, None, false, {}, NoClaim, false};
+    tsd.count = CardCapacities;
+    c.push_back(tsd);
 }
 
 std::vector<SweepCommand> BuildCommands() {
@@ -372,6 +596,11 @@ std::vector<SweepCommand> BuildCommands() {
                  {"Total Capacity(Bytes) = "},
                  CapacityResult,
                  false});
+    AddVerdictCommands(c);
+    for (SweepCommand& command : c) {
+        command.erasesOnPurpose =
+            command.name == "-er3" || command.name == "-rinfo Y" || command.name == "-revert";
+    }
     return c;
 }
 
@@ -393,6 +622,54 @@ bool ReportsFailure(const std::string& output) {
                                          "refuse",   "Refuse", "cannot",      "Cannot",  "****"};
     return std::any_of(std::begin(kSigns), std::end(kSigns),
                        [&](const char* sign) { return output.find(sign) != std::string::npos; });
+}
+
+bool RunsOnEverySetup(const SweepCommand& c) {
+    static const char* const kOnEvery[] = {"-winfo", "-wisp",     "-1",     "-rinfo Y", "-dumpp Y",
+                                           "-er3",   "-chkblk 0", "-dump1", "-TSD"};
+    return std::find(std::begin(kOnEvery), std::end(kOnEvery), c.name) != std::end(kOnEvery);
+}
+
+std::vector<std::vector<std::uint8_t>> HexDumps(const std::string& output) {
+    static const std::string kHeader = "00 01 02 03 04 05 06 07  08 09 0A 0B 0C 0D 0E 0F";
+    std::vector<std::vector<std::uint8_t>> dumps;
+    std::size_t at = 0;
+    bool inDump = false;
+    while (at < output.size()) {
+        std::size_t end = output.find('\n', at);
+        if (end == std::string::npos) {
+            end = output.size();
+        }
+        const std::string line = output.substr(at, end - at);
+        at = end + 1;
+        if (line.find(kHeader) != std::string::npos) {
+            dumps.emplace_back();
+            inDump = true;
+            continue;
+        }
+        if (!inDump || line.find("-----") != std::string::npos) {
+            continue;
+        }
+        // " 010  AB CD ..." : the offset, two blanks, 16 cells with one more blank after the eighth.
+        std::size_t p = 1;
+        while (p < line.size() && std::isxdigit(static_cast<unsigned char>(line[p]))) {
+            ++p;
+        }
+        if (line.empty() || line[0] != ' ' || p < 4 || line.compare(p, 2, "  ") != 0) {
+            inDump = false;
+            continue;
+        }
+        p += 2;
+        for (int j = 0; j < 16; ++j) {
+            const std::size_t cell = p + static_cast<std::size_t>(j) * 3 + (j >= 8 ? 1 : 0);
+            if (cell + 2 > line.size() || !std::isxdigit(static_cast<unsigned char>(line[cell])) ||
+                !std::isxdigit(static_cast<unsigned char>(line[cell + 1]))) {
+                break;
+            }
+            dumps.back().push_back(static_cast<std::uint8_t>(std::stoul(line.substr(cell, 2), nullptr, 16)));
+        }
+    }
+    return dumps;
 }
 
 std::string CodeImageNamedBy(SweepBench& bench, const std::vector<std::uint8_t>& info) {

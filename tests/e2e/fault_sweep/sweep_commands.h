@@ -49,9 +49,18 @@ struct SweepCommand {
     // What a repeat run without the fault must reach, when less than `result` (data that a failed
     // run lost and said so cannot come back). Empty: `result`.
     std::function<std::string(const Verdict&)> goal = {};
+    // A count or list the run printed (bad blocks, dumped bytes, card sizes) that is not what the
+    // bench itself reads; empty when it agrees or nothing was printed. Checked on every run.
+    std::function<std::string(const Verdict&)> count = {};
+    bool targetFromClean = false;  // its blocks are the ones its clean run touched
+    bool erasesOnPurpose = false;  // erasing the blocks that held data is what the user asked for
 };
 
 const std::vector<SweepCommand>& SweepCommands();
+// The commands run on a drive of another controller or flash than the default one.
+bool RunsOnEverySetup(const SweepCommand& c);
+// The blocks of a hex dump as the device layer prints them, one entry per dump.
+std::vector<std::vector<std::uint8_t>> HexDumps(const std::string& output);
 
 bool ClaimsSuccess(const SweepCommand& c, const std::string& output);
 // The device layer's failure reports and the commands' own error lines.
