@@ -59,6 +59,29 @@ cases=(
   'tamflash/shared/block_copy.cpp|#include "tamflash/info/info_dumps.h"|fail'
   'tamflash/info/info_dumps.cpp|#include "tamflash/info/info_readout.h"|pass'
   'tamflash/cascade.cpp|#include "tamflash/stress/stress_commands.h"|pass'
+  # An include is judged by the file it names, relative paths included.
+  'sim/nand.cpp|#include "../tamflash/records/info_block.h"|fail'
+  'sim/os/mapped_region_posix.cpp|#include "../../tamflash/records/info_block.h"|fail'
+  'devcmd/commands.cpp|#include "./../quenview/discovery/probe.h"|fail'
+  'tamflash/info/info_dumps.cpp|#include "../memory/memory_testable.h"|fail'
+  'sim/nand.cpp|#include <tamflash/context.h>|fail'
+  'tamflash/info/info_dumps.cpp|#include "info_readout.h"|pass'
+  'tamflash/info/info_dumps.cpp|#include "../shared/block_copy.h"|pass'
+  # System headers come from allow-lists: one on none of them fails anywhere.
+  'devcmd/commands.cpp|#include <mntent.h>|fail'
+  'tamflash/cmd_info.cpp|#include <dirent.h>|fail'
+  'quenview/discovery/probe.cpp|#include <pthread.h>|fail'
+  'devcmd/commands.cpp|#include <chrono>|pass'
+  'devcmd/commands.cpp|#include <nlohmann/json.hpp>|pass'
+  'quenview/discovery/probe.cpp|#include <QWidget>|pass'
+  # Every source suffix is read.
+  'devcmd/legacy.cc|#include "tamflash/context.h"|fail'
+  'devcmd/table.inl|#include "sim/bench.h"|fail'
+  'platform/linux/sg.hxx|#include "devcmd/device.h"|fail'
+  # Of the spine, a family and the folders below it include only the headers they share.
+  'tamflash/info/info_dumps.cpp|#include "tamflash/cascade.h"|fail'
+  'tamflash/shared/block_copy.cpp|#include "tamflash/run.h"|fail'
+  'tamflash/info/info_dumps.cpp|#include "tamflash/prompt.h"|pass'
 )
 
 failures=0
