@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # scripts/check-signposts on a small tree: right signposts pass; a signpost naming the wrong file,
-# one naming none, and an entry header whose entries cannot be read each fail.
+# one naming none, an entry header without entries, an overload or return type the named file does
+# not define, and an entry with an attribute or another return type in the wrong file each fail.
 set -uo pipefail
 script="$1"
 work=$(mktemp -d)
@@ -16,7 +17,15 @@ void RunOne(Context& ctx);  // "-one": demo_commands.cpp
 bool RunTwo(Context& ctx);
 H
   printf 'void RunOne(Context& ctx) {\n}\n' >"$t/tamflash/demo/demo_commands.cpp"
-  printf 'bool RunTwo(Context& ctx) {\n    return true;\n}\n' >"$t/tamflash/demo/demo_two.cpp"
+  cat >"$t/tamflash/demo/demo_two.cpp" <<'C'
+bool RunTwo(Context& ctx) {
+    return true;
+}
+
+[[nodiscard]] std::optional<int> RunThree(Context& ctx, int mode) {
+    return mode;
+}
+C
 }
 
 failures=0
@@ -30,7 +39,14 @@ cases=(
   'right signposts|s/x/x/|pass'
   'wrong file|s/"-one": demo_commands.cpp/"-one": demo_two.cpp/|fail'
   'no file|s/"-two", "-2": demo_two.cpp./"-two", "-2"./|fail'
-  'unreadable entries|s/Context\& ctx/Context\&/|fail'
+  'no entries|s/Context\& ctx/int x/g|fail'
+  'unnamed parameter|s/Context\& ctx/Context\&/|pass'
+  'attribute and return type read|$a [[nodiscard]] std::optional<int> RunThree(Context& ctx, int mode);  // demo_two.cpp|pass'
+  'attributed entry in the wrong file|$a [[nodiscard]] std::optional<int> RunThree(Context& ctx, int mode);  // demo_commands.cpp|fail'
+  'attributed entry naming no file|$a [[nodiscard]] bool RunFour(Context& ctx);|fail'
+  'overload not defined|$a void RunOne(Context& ctx, int mode);  // demo_commands.cpp|fail'
+  'other parameter types|$a bool RunTwo(Context& ctx, bool quiet);  // demo_two.cpp|fail'
+  'other return type|s/^void RunOne/bool RunOne/|fail'
 )
 n=0
 for c in "${cases[@]}"; do
