@@ -187,6 +187,7 @@ bool Controller::ApplyFaults(std::string_view name, Response& out) {
             continue;
         }
         f.fired = 1;
+        RecordFiredRequest(f, name);
         answered = true;
         out = f.kind == FaultKind::PlatformFailure
                   ? Response::PlatformFailure(f.errorCode)

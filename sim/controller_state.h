@@ -51,7 +51,7 @@ struct FaultRule {
     std::uint32_t seen;
     std::uint32_t errorCode;
     std::uint32_t block;
-    std::uint32_t address;
+    std::uint32_t address;  // BitFlip: the sector; a fired request rule: the request it answered
     std::uint32_t offset;
 };
 

@@ -37,6 +37,20 @@ bool IsKnownCommandName(const std::string& name) {
     return name == kAnyRequest || std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
 }
 
+void RecordFiredRequest(FaultRule& rule, std::string_view name) {
+    // `address` means nothing to a request rule: it keeps the request's place in the name table.
+    const auto* at = std::find(std::begin(kNames), std::end(kNames), name);
+    rule.address = at == std::end(kNames) ? 0 : static_cast<std::uint32_t>(at - std::begin(kNames)) + 1;
+}
+
+std::string_view FiredRequestName(const FaultRule& rule) {
+    const bool request = rule.kind == FaultKind::PlatformFailure || rule.kind == FaultKind::CheckCondition;
+    if (!request || rule.fired == 0 || rule.address == 0 || rule.address > std::size(kNames)) {
+        return {};
+    }
+    return kNames[rule.address - 1];
+}
+
 bool RuleNamesRequest(const FaultRule& rule, std::string_view name) {
     const std::string_view named(rule.command, strnlen(rule.command, sizeof rule.command));
     return named == kAnyRequest || named == name;

@@ -36,4 +36,9 @@ void CountAgainstRequestLimit(MediaRecord& media);
 // The request names a fault may match (the command table's names, or kAnyRequest).
 bool IsKnownCommandName(const std::string& name);
 
+// A platform or CHECK CONDITION rule that fired keeps the name of the request it answered (for
+// a "*" rule, which request that was); "" before it fires.
+void RecordFiredRequest(FaultRule& rule, std::string_view name);
+std::string_view FiredRequestName(const FaultRule& rule);
+
 }  // namespace sim

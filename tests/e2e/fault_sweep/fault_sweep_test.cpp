@@ -228,10 +228,15 @@ class Sweeper {
             }
         }
         // A request that failed must show in the output: the same text as the clean run's says
-        // nothing happened.
+        // nothing happened. The readiness poll counts only requests that got no answer at all: a
+        // CHECK CONDITION to TEST UNIT READY is its "ready".
+        const bool pollAnswered = fault == Fault::Check && r.failedRequest == "TestUnitReady";
         if ((fault == Fault::Platform || fault == Fault::Check || fault == Fault::Removed) && r.faultFired &&
-            run.output == cleanOutput_) {
-            Add(fault, at, "traceless", "a failed request left the output exactly as in the clean run", run);
+            !pollAnswered && run.output == cleanOutput_) {
+            Add(fault, at, "traceless",
+                "a failed " + (r.failedRequest.empty() ? std::string("request") : r.failedRequest) +
+                    " left the output exactly as in the clean run",
+                run);
         }
         // With keys the drive refuses, nothing erased can be written back.
         if (fault == Fault::ForeignKeys && !c_.erasesOnPurpose) {

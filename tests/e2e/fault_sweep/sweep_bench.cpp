@@ -239,6 +239,9 @@ Reading SweepBench::Read() {
     for (std::uint32_t i = 0; i < std::min<std::uint32_t>(media.faultCount, sim::kMaxFaults); ++i) {
         const sim::FaultRule& f = media.faults[i];
         r.faultFired |= f.fired != 0 && f.kind != sim::FaultKind::RequestLimit;
+        if (const std::string_view name = sim::FiredRequestName(f); !name.empty()) {
+            r.failedRequest = name;
+        }
     }
     // Unplug and plug in: the controller's own start-up decides what the drive now holds.
     drive->PowerOff();

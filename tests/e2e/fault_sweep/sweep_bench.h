@@ -68,6 +68,7 @@ struct Reading {
     std::vector<std::uint8_t> info;   // the block the start-up took; empty when it found none
     bool norBoots = false;            // the start-up saw the NOR's boot signature
     bool faultFired = false;          // the injected request failure or removal happened
+    std::string failedRequest;        // the request the injected failure answered
     bool ispMode = false;             // code RAM writable when the run ended
     std::vector<std::uint8_t> xdata;  // bank 0 as the run left it
 
