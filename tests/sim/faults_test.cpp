@@ -41,6 +41,9 @@ TEST(Faults, TheNthRequestOfAnyNameFailsWhateverItIs) {
     EXPECT_FALSE(devcmd::GetChipID(d.dev, 1, 0xFF, 0));
     EXPECT_EQ(d.dev.lastIo.lastError, 31u);
     EXPECT_TRUE(devcmd::GetChipID(d.dev, 1, 0xFF, 0)) << "each rule fires once";
+    // Each rule keeps the request it answered, so a sweep can tell which one failed.
+    EXPECT_EQ(sim::FiredRequestName(d.drive->Media().faults[0]), "Inquiry");
+    EXPECT_EQ(sim::FiredRequestName(d.drive->Media().faults[1]), "GetChipID");
 }
 
 TEST(FaultsDeathTest, TheRequestLimitStopsARunawayProgram) {

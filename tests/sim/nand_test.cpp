@@ -2,6 +2,7 @@
 // and the logical block span, bad-block marks, the audit, and sparse storage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 #include "sim/flash_profile.h"
@@ -77,6 +78,37 @@ TEST(Nand, AuditListsErasedBlocksAndProgrammedPagesSinceTheMark) {
     f.nand->Program(*f.nand->Locate(64 * 2 + 1), zero);
     EXPECT_EQ(f.nand->ErasedSinceMark(), std::vector<std::uint32_t>{9});
     EXPECT_EQ(f.nand->ProgrammedSinceMark(), std::vector<std::uint64_t>{64 * 2 + 1});
+}
+
+TEST(Nand, AuditCountsSpareWritesAndBadBlockMarksAsPrograms) {
+    NandFixture f("slc2k");
+    f.nand->MarkAudit();
+    std::uint8_t unchanged[16];
+    std::fill(std::begin(unchanged), std::end(unchanged), std::uint8_t{0xFF});
+    f.nand->ProgramSpare(*f.nand->Locate(3 * 64), unchanged);
+    EXPECT_TRUE(f.nand->ProgrammedSinceMark().empty()) << "all 0xFF changes nothing";
+    std::uint8_t mark[16];
+    std::copy(std::begin(unchanged), std::end(unchanged), mark);
+    mark[0] = 0x00;  // the bad-block mark, as MarkBadBlock writes it in the first and last sector
+    f.nand->ProgramSpare(*f.nand->Locate(5 * 64), mark);
+    f.nand->ProgramSpare(*f.nand->Locate(5 * 64 + 63), mark);
+    EXPECT_TRUE(f.nand->IsMarkedBad(5));
+    EXPECT_EQ(f.nand->ProgrammedSinceMark(), (std::vector<std::uint64_t>{5 * 64, 5 * 64 + 63}));
+    EXPECT_TRUE(f.nand->IsBlank(5)) << "a mark leaves the data area erased";
+}
+
+TEST(Nand, AuditNamesBlocksProgrammedOverDataThatWasNotErased) {
+    NandFixture f("slc2k");
+    std::vector<std::uint8_t> a(2048, 0x0F), b(2048, 0xF0);
+    f.nand->Program(*f.nand->Locate(2 * 64), a);
+    f.nand->MarkAudit();
+    f.nand->Program(*f.nand->Locate(2 * 64), a);  // the same data again: the sector holds what was sent
+    f.nand->Program(*f.nand->Locate(4 * 64), b);  // erased before
+    EXPECT_TRUE(f.nand->OverprogrammedSinceMark().empty());
+    f.nand->Program(*f.nand->Locate(2 * 64), b);
+    EXPECT_EQ(f.nand->OverprogrammedSinceMark(), std::vector<std::uint32_t>{2});
+    f.nand->MarkAudit();
+    EXPECT_TRUE(f.nand->OverprogrammedSinceMark().empty());
 }
 
 TEST(FlashProfiles, EveryProfileKeepsTheBlankCodeAddressReadable) {

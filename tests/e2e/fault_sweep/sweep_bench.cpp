@@ -104,7 +104,11 @@ void SweepBench::Prepare(const StartState& start) {
         infoAddress_ = result.codeAddr;
         codeAddress_ = codeBlock_ * profile_->maxLogSectors + result.codeBank0 % profile_->maxPhySectors;
     }
-    for (std::uint32_t block : start.filledBlocks) {
+    std::vector<std::uint32_t> filled = start.filledBlocks;
+    for (std::uint32_t address : start.filledAddresses) {
+        filled.push_back(address / profile_->maxLogSectors);
+    }
+    for (std::uint32_t block : filled) {
         for (std::uint32_t s = 0; s < profile_->maxPhySectors; ++s) {
             drive->Flash().Program({block, s, false}, FilledSector(block, s, profile_->sectorSize));
         }

@@ -20,10 +20,11 @@
 namespace sweep {
 
 struct StartState {
-    bool programmed = true;                   // firmware and information block in place
-    std::vector<std::uint32_t> filledBlocks;  // blocks that hold data before the run
-    bool norFilled = false;                   // the NOR holds an older bootable image
-    std::vector<std::uint32_t> badBlocks;     // the flash's own bad blocks
+    bool programmed = true;                      // firmware and information block in place
+    std::vector<std::uint32_t> filledBlocks;     // blocks that hold data before the run
+    std::vector<std::uint32_t> filledAddresses;  // and the blocks of these sectors, on any geometry
+    bool norFilled = false;                      // the NOR holds an older bootable image
+    std::vector<std::uint32_t> badBlocks;        // the flash's own bad blocks
 };
 
 // The drive the sweep runs on: controller, flash and card slots.

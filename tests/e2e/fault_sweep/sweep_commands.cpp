@@ -19,9 +19,9 @@ constexpr std::size_t kCodeStart = 0x4000;
 constexpr std::size_t kPiece = 0x1000;
 constexpr std::size_t kFlashTimingOffset = 0x10;
 constexpr std::uint8_t kRefreshedTiming = 0x55;
-constexpr std::uint32_t kDumpAddress = 0x100;  // "-dumpp 100": a sector inside a filled block
-constexpr std::uint32_t kDumpBlock = 4;        // 64 sectors per block on the sweep's flash
-constexpr std::uint32_t kMarkedBlock = 0x3A5;  // the block that bad.txt lists
+constexpr std::uint32_t kDumpAddress = 0x1000;  // "-dumpp 1000": a sector inside a filled block
+constexpr std::uint32_t kDumpBlock = 4;         // 64 sectors per block on the sweep's flash
+constexpr std::uint32_t kMarkedBlock = 0x3A5;   // the block that bad.txt lists
 constexpr std::uint32_t kEraseFirst = 0x20, kEraseCount = 4;
 constexpr std::uint32_t kRevertFirst = 0x3F0, kRevertEnd = 0x400;
 constexpr std::uint32_t kInfoBlockB = 0x20, kCodeBlockC = 0x21;
@@ -174,7 +174,8 @@ std::string NoInfoBlock(const Verdict& v) {
 
 std::string DumpRewritten(const Verdict& v) {
     const sim::FlashProfile& p = v.bench.Profile();
-    const std::vector<std::uint8_t> sector = v.bench.Sector(kDumpBlock, kDumpAddress % p.maxLogSectors);
+    const std::vector<std::uint8_t> sector =
+        v.bench.Sector(kDumpAddress / p.maxLogSectors, kDumpAddress % p.maxLogSectors);
     return sector[0] == 0x44 ? "" : "the dumped sector does not start with 44";
 }
 
@@ -423,7 +424,7 @@ std::vector<SweepCommand> BuildCommands() {
         eraseRange.filledBlocks.push_back(b);
     }
     StartState dumpBlock;
-    dumpBlock.filledBlocks.push_back(kDumpBlock);
+    dumpBlock.filledAddresses.push_back(kDumpAddress);
 
     std::vector<SweepCommand> c;
     c.push_back({"-winfo",
