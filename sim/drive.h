@@ -3,6 +3,7 @@
 // (for tests and benchmarks) or in a drive directory of the bench (persistent).
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ class Drive {
     // The USB speed the time model charges the link at (high unless the drive's port is slower).
     void SetLinkSpeed(LinkSpeed speed) { linkSpeed_ = speed; }
     LinkSpeed Speed() const { return linkSpeed_; }
+    // Held by whoever sends in this process: units of one drive answer one request at a time.
+    std::mutex& RequestLock() { return requestLock_; }
 
     const DriveConfig& Config() const { return config_; }
     const FlashProfile& Profile() const { return *profile_; }
@@ -57,6 +60,7 @@ class Drive {
     std::unique_ptr<Nand> nand_;
     std::unique_ptr<Controller> controller_;
     LinkSpeed linkSpeed_ = LinkSpeed::High;
+    std::mutex requestLock_;
 };
 
 }  // namespace sim

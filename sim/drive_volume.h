@@ -18,6 +18,7 @@ class DriveVolume : public platform::Volume {
   public:
     DriveVolume(Drive& drive, std::uint8_t unit) : drive_(drive), unit_(unit) {}
     platform::IoResult Send(platform::RecordKind kind, std::uint8_t* record, std::uint8_t* data) override {
+        const std::lock_guard lock(drive_.RequestLock());
         return SendToDrive(drive_, unit_, kind, record, data);
     }
 
