@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -71,6 +72,9 @@ void TraceRequest(platform::RecordKind kind, const std::uint8_t* record, const s
     line["status"] = record[pt::kScsiStatus];
     line["head"] = HexPairs(data, headLength);
     const std::string text = line.dump() + "\n";
+    // The viewer probes drives on several threads: one whole line at a time.
+    static std::mutex writing;
+    const std::lock_guard lock(writing);
     std::fwrite(text.data(), 1, text.size(), file);
     std::fflush(file);
 }

@@ -3,6 +3,7 @@
 // (for tests and benchmarks) or in a drive directory of the bench (persistent).
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "sim/drive_config.h"
 #include "sim/mapped_region.h"
 #include "sim/nand.h"
+#include "sim/time_model.h"
 
 namespace sim {
 
@@ -27,7 +29,13 @@ class Drive {
     Drive(const Drive&) = delete;
     Drive& operator=(const Drive&) = delete;
 
-    Response Execute(const Request& request) { return controller_->Execute(request); }
+    // Answers a request and adds its modelled time to the drive's count.
+    Response Execute(const Request& request);
+    // The USB speed the time model charges the link at (high unless the drive's port is slower).
+    void SetLinkSpeed(LinkSpeed speed) { linkSpeed_ = speed; }
+    LinkSpeed Speed() const { return linkSpeed_; }
+    // Held by whoever sends in this process: units of one drive answer one request at a time.
+    std::mutex& RequestLock() { return requestLock_; }
 
     const DriveConfig& Config() const { return config_; }
     const FlashProfile& Profile() const { return *profile_; }
@@ -51,6 +59,8 @@ class Drive {
     MappedRegion* media_ = nullptr;
     std::unique_ptr<Nand> nand_;
     std::unique_ptr<Controller> controller_;
+    LinkSpeed linkSpeed_ = LinkSpeed::High;
+    std::mutex requestLock_;
 };
 
 }  // namespace sim

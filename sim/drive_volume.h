@@ -9,14 +9,16 @@
 
 namespace sim {
 
-// Answers one record on behalf of `drive` (unit `unit`).
+// Answers one record on behalf of `drive` (unit `unit`); `modelledNs` (if given) gets the time
+// model's cost of the request.
 platform::IoResult SendToDrive(Drive& drive, std::uint8_t unit, platform::RecordKind kind,
-                               std::uint8_t* record, std::uint8_t* data);
+                               std::uint8_t* record, std::uint8_t* data, std::uint64_t* modelledNs = nullptr);
 
 class DriveVolume : public platform::Volume {
   public:
     DriveVolume(Drive& drive, std::uint8_t unit) : drive_(drive), unit_(unit) {}
     platform::IoResult Send(platform::RecordKind kind, std::uint8_t* record, std::uint8_t* data) override {
+        const std::lock_guard lock(drive_.RequestLock());
         return SendToDrive(drive_, unit_, kind, record, data);
     }
 

@@ -5,6 +5,8 @@
 #include <cctype>
 
 #include "platform/system_error.h"
+#include "quenview/discovery/drive_scan.h"
+#include "quenview/discovery/info_block.h"
 #include "quenview/discovery/probe.h"
 
 namespace quenview {
@@ -31,17 +33,17 @@ std::string UnopenedNote(const std::string& node, const std::string& name, std::
 
 }  // namespace
 
-std::uint8_t DriveTable::RescanDrives() {
-    records.fill(DriveRecord{});
-    usbInstanceId.fill({});
-    driverKey.fill({});
-    driveCount = 0;
-    unopened.clear();
-    driveCount = ScanDrives();
-    return driveCount;
+std::uint8_t DriveTable::RescanDrives(std::size_t workers) {
+    return ScanDrives(workers);
 }
 
-std::uint8_t DriveTable::ScanDrives() {
+std::uint8_t DriveTable::ScanDrives(std::size_t workers) {
+    const std::unique_ptr<DriveScan> scan = StartScan(workers);
+    scan->Wait();
+    return ApplyScan(*scan);
+}
+
+std::unique_ptr<DriveScan> DriveTable::StartScan(std::size_t workers) {
     platform::DiskIdentity& disks = machine_.Disks();
     std::vector<std::string> candidates;
     if (disks.NamesVolumesByLetter()) {
@@ -49,21 +51,42 @@ std::uint8_t DriveTable::ScanDrives() {
     } else {
         candidates = disks.DeviceNameVolumes();
     }
+    return std::make_unique<DriveScan>(disks, std::move(candidates), workers);
+}
+
+std::uint8_t DriveTable::ApplyScan(const DriveScan& scan) {
+    records.fill(DriveRecord{});
+    usbInstanceId.fill({});
+    driverKey.fill({});
+    unopened.clear();
+    platform::DiskIdentity& disks = machine_.Disks();
+    const auto results = scan.Results();
+    bool earlierPending = false;
     std::uint8_t slot = 0;
-    for (const std::string& name : candidates) {
-        if (slot == kMaxDrives) {
-            break;
+    for (std::size_t i = 0; i < results.size() && slot < kMaxDrives; ++i) {
+        const std::string& name = scan.Candidate(i);
+        if (!results[i]) {
+            earlierPending = true;
+            continue;
         }
-        DriveRecord& record = records[slot];
-        record.letter = name;
-        std::uint32_t openError = 0;
-        if (!quenview::ProbeDrive(records, slot, disks, &openError)) {
+        const ProbeResult& result = *results[i];
+        if (!result.probed) {
             // A letter without a volume is the normal case; a USB disk's node that cannot be
             // opened (permissions, most often) hides a drive that may be ours.
-            if (openError != 0 && !disks.NamesVolumesByLetter()) {
-                unopened.push_back(UnopenedNote(disks.VolumeNode(name), name, openError));
+            if (result.openError != 0 && !disks.NamesVolumesByLetter()) {
+                unopened.push_back(UnopenedNote(disks.VolumeNode(name), name, result.openError));
             }
             continue;
+        }
+        DriveRecord& record = records[slot];
+        record = result.record;
+        if (result.twinPending) {
+            record.twinIndex = FindTwin(records, slot);
+            if (record.twinIndex != kNone) {
+                CopyStoredSettings(records[record.twinIndex], record);
+            } else if (earlierPending) {
+                continue;  // its device's first unit is still being probed
+            }
         }
         bool found = false;
         if (record.controllerCode == 0x740 && record.extraLun && record.twinIndex != kNone) {
@@ -76,6 +99,13 @@ std::uint8_t DriveTable::ScanDrives() {
             ++slot;
         }
     }
+    // A slot filled by a drive that was then left out is not part of the list.
+    if (slot < kMaxDrives) {
+        records[slot] = DriveRecord{};
+        usbInstanceId[slot].clear();
+        driverKey[slot].clear();
+    }
+    driveCount = slot;
     return slot;
 }
 

@@ -3,6 +3,7 @@
 // identity (instance ID and driver key) that ties it to a hub port.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@ namespace quenview {
 
 inline constexpr std::size_t kMaxDrives = 16;
 inline constexpr std::uint8_t kNone = 0xFF;  // no port, no twin, no logical-unit value
+
+class DriveScan;
 
 struct DriveRecord {
     std::string letter;      // the drive letter ("E"), or the device name ("sdb") where disks have no letters
@@ -56,6 +59,8 @@ struct DriveRecord {
     std::uint8_t rwCycleCode = 0;
     std::uint8_t stressPercent = 0;
     std::uint8_t revertLevel = 0;
+
+    bool operator==(const DriveRecord&) const = default;
 };
 
 class DriveTable {
@@ -64,9 +69,16 @@ class DriveTable {
     explicit DriveTable(platform::UsbMachine& machine) : machine_(machine) {}
 
     // Clears all slots and scans again; returns the number of drives found.
-    std::uint8_t RescanDrives();
-    // Walks the candidate volumes in scan order; returns the number of drives found.
-    std::uint8_t ScanDrives();
+    std::uint8_t RescanDrives(std::size_t workers = kMaxDrives);
+    // Probes the candidate volumes side by side and fills the slots in scan order; returns the
+    // number of drives found.
+    std::uint8_t ScanDrives(std::size_t workers = kMaxDrives);
+    // A scan of the candidate volumes, running; the table is left as it is.
+    std::unique_ptr<DriveScan> StartScan(std::size_t workers = kMaxDrives);
+    // Fills the slots from what `scan` has found so far, in scan order, as a scan one drive
+    // after another would (candidates still being probed are left out for now); returns the
+    // number of drives. Runs on the thread that owns the table.
+    std::uint8_t ApplyScan(const DriveScan& scan);
     // Opens the slot's volume, identifies the controller and reads its settings.
     bool ProbeDrive(std::uint8_t slot);
     // Matches the slot's volume to a disk interface and fills usbInstanceId and driverKey.

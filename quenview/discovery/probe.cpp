@@ -5,10 +5,7 @@
 
 namespace quenview {
 
-namespace {
-
-// An R740 unit that is not the device's first shares its device with an earlier slot.
-std::uint8_t FindTwin(std::span<DriveRecord> records, std::size_t slot) {
+std::uint8_t FindTwin(std::span<const DriveRecord> records, std::size_t slot) {
     const DriveRecord& record = records[slot];
     if (record.controllerCode != 0x740 || record.lunIndex == 0) {
         return kNone;
@@ -21,7 +18,22 @@ std::uint8_t FindTwin(std::span<DriveRecord> records, std::size_t slot) {
     return kNone;
 }
 
-}  // namespace
+bool IdentifyDrive(DriveRecord& record, platform::Volume& volume) {
+    return IdentifyController(record, volume) && ReadFlashParams(record, volume);
+}
+
+void ReadDriveSettings(DriveRecord& record, platform::Volume& volume) {
+    if (GeometryUsable(record)) {
+        ReadInformation(record, volume);
+        RestoreFlashTiming(record, volume);
+        ReloadCodeWindow(record, volume);
+        WaitReady(record, volume);
+    } else {
+        // Geometry that the sector arithmetic cannot use: nothing is read or written, and the
+        // drive is listed without settings.
+        record.infoFound = false;
+    }
+}
 
 bool ProbeDrive(std::span<DriveRecord> records, std::size_t slot, platform::DiskIdentity& disks,
                 std::uint32_t* openError) {
@@ -34,21 +46,14 @@ bool ProbeDrive(std::span<DriveRecord> records, std::size_t slot, platform::Disk
         return false;
     }
     platform::Volume& volume = *opened.volume;
-    if (!IdentifyController(record, volume) || !ReadFlashParams(record, volume)) {
+    if (!IdentifyDrive(record, volume)) {
         return false;  // the volume closes as `opened` goes
     }
     record.twinIndex = FindTwin(records, slot);
     if (record.twinIndex != kNone) {
         CopyStoredSettings(records[record.twinIndex], record);
-    } else if (GeometryUsable(record)) {
-        ReadInformation(record, volume);
-        RestoreFlashTiming(record, volume);
-        ReloadCodeWindow(record, volume);
-        WaitReady(record, volume);
     } else {
-        // Geometry that the sector arithmetic cannot use: nothing is read or written, and the
-        // drive is listed without settings.
-        record.infoFound = false;
+        ReadDriveSettings(record, volume);
     }
     return true;
 }

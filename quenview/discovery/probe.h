@@ -20,6 +20,14 @@ namespace xdata = devcmd::xdata;
 bool ProbeDrive(std::span<DriveRecord> records, std::size_t slot, platform::DiskIdentity& disks,
                 std::uint32_t* openError = nullptr);
 
+// The two halves of a probe on an open volume, for scans that probe drives side by side: the
+// identification (controller and flash parameters, a few requests), then the settings read.
+bool IdentifyDrive(DriveRecord& record, platform::Volume& volume);
+void ReadDriveSettings(DriveRecord& record, platform::Volume& volume);
+// An R740 unit that is not its device's first shares the device of an earlier slot: that slot,
+// or kNone.
+std::uint8_t FindTwin(std::span<const DriveRecord> records, std::size_t slot);
+
 bool IdentifyController(DriveRecord& record, platform::Volume& volume);
 // GetPhyInquiry: the geometry fields of the record.
 bool ReadFlashParams(DriveRecord& record, platform::Volume& volume);

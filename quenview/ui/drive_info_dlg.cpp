@@ -52,12 +52,17 @@ DriveInfoDlg::DriveInfoDlg(DriveTable& table, platform::UsbMachine& machine, Tim
 
     rescanTimer_ = timers_.Create(kRescanTimerId, [this] { OnRescanTimer(); });
     pollTimer_ = timers_.Create(kDevicePollTimerId, [this] { PollDeviceEvents(); });
+    scanTimer_ = timers_.Create(kScanTimerId, [this] { OnScanTimer(); });
     CreateControls();
     OnInitDialog();
     pollTimer_->Start(kDevicePollPeriodMs);
 }
 
-DriveInfoDlg::~DriveInfoDlg() = default;
+// A scan still running is waited for: its workers use the machine and the table's drives.
+DriveInfoDlg::~DriveInfoDlg() {
+    scan_.reset();
+    retired_.clear();
+}
 
 void DriveInfoDlg::CreateControls() {
     resize(kMainDialogWidth, kMainDialogHeight);
@@ -351,7 +356,74 @@ void DriveInfoDlg::OnRescanTimer() {
 }
 
 void DriveInfoDlg::Rescan() {
-    table_.RescanDrives();
+    StartScan();
+    scanIsRescan_ = true;
+}
+
+void DriveInfoDlg::StartScan() {
+    if (scan_) {
+        retired_.push_back(std::move(scan_));  // its results are no longer wanted
+    }
+    scan_ = table_.StartScan();
+    scanIsRescan_ = false;
+    scanElapsedMs_ = 0;
+    scanShown_ = 0;
+    scanTimer_->Start(kScanPollMs);
+}
+
+void DriveInfoDlg::WaitForScan() {
+    if (scan_) {
+        scan_->Wait();
+        FinishScan();
+    }
+}
+
+void DriveInfoDlg::OnScanTimer() {
+    std::erase_if(retired_, [](const std::unique_ptr<DriveScan>& old) { return old->Finished(); });
+    if (!scan_) {
+        scanTimer_->Stop();
+        return;
+    }
+    if (scan_->Finished()) {
+        FinishScan();
+        return;
+    }
+    scanElapsedMs_ += kScanPollMs;
+    // Drives found so far join the list in their places; a slow drive holds back only its row.
+    if (const std::size_t finished = scan_->FinishedCount(); finished != scanShown_) {
+        scanShown_ = finished;
+        table_.ApplyScan(*scan_);
+        FillDeviceList();
+        ShowDrive();
+    }
+    if (scanElapsedMs_ >= kScanQuietMs) {
+        SkinLabel* status = Label(id::kStatusText);
+        status->SetLabelColor(look::kWhite);
+        status->SetLabelBold(true);
+        status->SetLabelFont(look::kFace, look::kHighlightPoints);
+        status->setText(LoadString(kStrScanningDrives).arg(scan_->OpenedCount()));
+    }
+}
+
+void DriveInfoDlg::FinishScan() {
+    scanTimer_->Stop();
+    table_.ApplyScan(*scan_);
+    scan_.reset();
+    if (rescanTimer_->IsActive()) {
+        FillDeviceList();  // another device change came meanwhile: its rescan finishes the job
+        return;
+    }
+    if (scanIsRescan_) {
+        AfterRescan();
+        return;
+    }
+    Label(id::kStatusText)->setText(QString());
+    selected_ = 0;
+    FillDeviceList();
+    ShowDrive();
+}
+
+void DriveInfoDlg::AfterRescan() {
     if (portState_.enabled != 0) {
         portState_.interactive = 0;
         portState_.saveMode = 0;

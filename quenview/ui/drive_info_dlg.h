@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/device_events.h"
 #include "platform/usb_machine.h"
+#include "quenview/discovery/drive_scan.h"
 #include "quenview/discovery/drive_table.h"
 #include "quenview/ui/button_face_style.h"
 #include "quenview/ui/interval_timer.h"
@@ -33,6 +35,10 @@ class DriveInfoDlg : public SkinDialog {
     static constexpr int kRescanTicks = 6;  // the rescan runs when the count passes 5
     static constexpr int kDevicePollTimerId = 45;
     static constexpr int kDevicePollPeriodMs = 100;
+    // The scan runs on worker threads; the window looks at it on this timer.
+    static constexpr int kScanTimerId = 46;
+    static constexpr int kScanPollMs = 50;
+    static constexpr int kScanQuietMs = 500;  // a scan this long says so in the status line
 
     // `timers` runs the rescan wait, the device poll and the refresh of every port dialog it opens.
     DriveInfoDlg(DriveTable& table, platform::UsbMachine& machine, TimerFactory& timers,
@@ -47,6 +53,12 @@ class DriveInfoDlg : public SkinDialog {
     void StartRescanWait(platform::DeviceChange change);
     void OnRescanTimer();
     void Rescan();
+    // Starts a scan of the drives (the first one, or a rescan's); the list fills as drives are
+    // found, in scan order, and the rest of the rescan runs when the scan ends.
+    void StartScan();
+    bool Scanning() const { return scan_ != nullptr; }
+    // Blocks until the running scan ends and finishes it (tests, and closing the window).
+    void WaitForScan();
     void OpenPortDialog();
     void ShowAboutBox();
 
@@ -89,6 +101,9 @@ class DriveInfoDlg : public SkinDialog {
     void ShowElided(int controlId, const QString& text);
     void ShowHiddenCount(int hidden);
     void PollDeviceEvents();
+    void OnScanTimer();
+    void FinishScan();
+    void AfterRescan();
     void RunPortDialog();
     void AddSystemMenuEntry();
 
@@ -112,6 +127,13 @@ class DriveInfoDlg : public SkinDialog {
     SkinButton* portButton_ = nullptr;
     std::unique_ptr<IntervalTimer> rescanTimer_;
     std::unique_ptr<IntervalTimer> pollTimer_;
+    std::unique_ptr<IntervalTimer> scanTimer_;
+    std::unique_ptr<DriveScan> scan_;
+    // Scans replaced by a newer one, kept until their last request returns.
+    std::vector<std::unique_ptr<DriveScan>> retired_;
+    bool scanIsRescan_ = false;
+    int scanElapsedMs_ = 0;
+    std::size_t scanShown_ = 0;  // finished candidates the list shows
     PortFileChooser portFileChooser_;
     std::function<void(USBViewDlg&)> portDialogHook_;
     WId systemMenuWindow_ = 0;  // the native window whose system menu has the About entry

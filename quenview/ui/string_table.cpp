@@ -44,6 +44,7 @@ const StringEntry kStrings[] = {
     {kStrUnknownCode, QT_TRANSLATE_NOOP("StringTable", "Unknown (%1)")},
     {kStrHiddenDrives, QT_TRANSLATE_NOOP("StringTable", "Not on a mapped port, not listed: %1")},
     {kStrUnopenedNodes, QT_TRANSLATE_NOOP("StringTable", "Cannot open, not listed: %1")},
+    {kStrScanningDrives, QT_TRANSLATE_NOOP("StringTable", "Scanning %1 drives…")},
 };
 
 // A loaded text is cut to the 260-character buffer it was loaded into (259 and a terminator).

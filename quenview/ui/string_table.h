@@ -1,5 +1,5 @@
 #pragma once
-// The localized string table (numbers 101-127): English source texts, translated at run time
+// The localized string table (numbers 101-128): English source texts, translated at run time
 // into the user's language (Traditional or Simplified Chinese) from the compiled translations.
 #include <QString>
 
@@ -12,6 +12,8 @@ inline constexpr int kStrUnknownCode = 125;
 inline constexpr int kStrHiddenDrives = 126;
 // The status line's list of device nodes the scan could not open (Linux permissions, mostly).
 inline constexpr int kStrUnopenedNodes = 127;
+// The status line while a scan runs longer than half a second: the number of drives it probes.
+inline constexpr int kStrScanningDrives = 128;
 
 // The text of string `id` in the installed language; empty for an unknown number.
 QString LoadString(int id);

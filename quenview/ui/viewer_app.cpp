@@ -25,13 +25,14 @@ void ViewerApp::InstallTranslation() {
 
 void ViewerApp::CreateTable() {
     table_ = std::make_unique<DriveTable>(*machine_);
-    table_->RescanDrives();
 }
 
 int ViewerApp::Run() {
     InstallTranslation();
     CreateTable();
     DriveInfoDlg dialog(*table_, *machine_, QtTimers());
+    // The window shows at once; the drives join its list as the scan finds them.
+    dialog.StartScan();
     if (dialogHook_) {
         dialogHook_(dialog);
     }

@@ -24,7 +24,7 @@ class ViewerApp : public QObject {
     int Run();
     // Installs the string table of the user's language.
     void InstallTranslation();
-    // The first scan; creates the table.
+    // Creates the table, empty: the window's first scan fills it.
     void CreateTable();
 
     DriveTable* Table() const { return table_.get(); }

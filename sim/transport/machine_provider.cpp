@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <mutex>
 #include <set>
 
 #include "sim/machine/machine_layout.h"
@@ -175,14 +176,18 @@ class BenchMachine : public UsbMachine, DiskIdentity, DeviceTree, UsbBus, Device
     bool NamesVolumesByLetter() const override { return true; }
     std::vector<std::string> DeviceNameVolumes() override { return {}; }
     OpenResult OpenVolume(std::string_view name) override {
-        if (DiskOfLetter(name) == nullptr) {
-            return {nullptr, ENOENT};  // not plugged into the machine
+        {
+            const std::lock_guard lock(mutex_);
+            if (DiskOfLetter(name) == nullptr) {
+                return {nullptr, ENOENT};  // not plugged into the machine
+            }
         }
         const char drive[] = {static_cast<char>(std::tolower(static_cast<unsigned char>(name[0]))), ':',
                               '\0'};
         return OpenBenchVolume(bench_.string(), drive);
     }
     std::optional<StorageDeviceNumber> VolumeDeviceNumber(std::string_view name) override {
+        const std::lock_guard lock(mutex_);
         const sm::LayoutDisk* disk = DiskOfLetter(name);
         if (disk == nullptr) {
             return std::nullopt;
@@ -190,6 +195,7 @@ class BenchMachine : public UsbMachine, DiskIdentity, DeviceTree, UsbBus, Device
         return StorageDeviceNumber{kDiskDeviceType, disk->number, 1};
     }
     std::optional<StorageDeviceNumber> InterfaceDeviceNumber(const std::string& path) override {
+        const std::lock_guard lock(mutex_);
         Sync();
         for (const auto& d : layout_.disks) {
             if (d.path == path) {
@@ -199,6 +205,7 @@ class BenchMachine : public UsbMachine, DiskIdentity, DeviceTree, UsbBus, Device
         return std::nullopt;
     }
     std::unique_ptr<DiskInterfaceList> ListDiskInterfaces() override {
+        const std::lock_guard lock(mutex_);
         Sync();
         return std::make_unique<BenchInterfaces>(layout_.disks);
     }
@@ -208,16 +215,22 @@ class BenchMachine : public UsbMachine, DiskIdentity, DeviceTree, UsbBus, Device
         Sync();
         return node < layout_.nodes.size() ? &layout_.nodes[node] : nullptr;
     }
-    std::optional<DevInst> Root() override { return Node(0) ? std::optional<DevInst>(0) : std::nullopt; }
+    std::optional<DevInst> Root() override {
+        const std::lock_guard lock(mutex_);
+        return Node(0) ? std::optional<DevInst>(0) : std::nullopt;
+    }
     std::optional<DevInst> Parent(DevInst node) override {
+        const std::lock_guard lock(mutex_);
         const auto* n = Node(node);
         return n ? n->parent : std::nullopt;
     }
     std::optional<DevInst> Child(DevInst node) override {
+        const std::lock_guard lock(mutex_);
         const auto* n = Node(node);
         return n && !n->children.empty() ? std::optional(n->children.front()) : std::nullopt;
     }
     std::optional<DevInst> Sibling(DevInst node) override {
+        const std::lock_guard lock(mutex_);
         const auto parent = Parent(node);
         if (!parent) {
             return std::nullopt;
@@ -227,10 +240,12 @@ class BenchMachine : public UsbMachine, DiskIdentity, DeviceTree, UsbBus, Device
         return it != siblings.end() && it + 1 != siblings.end() ? std::optional(*(it + 1)) : std::nullopt;
     }
     std::optional<std::string> DeviceId(DevInst node) override {
+        const std::lock_guard lock(mutex_);
         const auto* n = Node(node);
         return n ? std::optional(n->id) : std::nullopt;
     }
     std::optional<std::string> Property(DevInst node, DeviceProperty property) override {
+        const std::lock_guard lock(mutex_);
         const auto* n = Node(node);
         if (n == nullptr) {
             return std::nullopt;
@@ -238,6 +253,7 @@ class BenchMachine : public UsbMachine, DiskIdentity, DeviceTree, UsbBus, Device
         return property == DeviceProperty::Driver ? n->driver : n->description;
     }
     std::optional<std::string> InstanceDriverValue(const std::string& instanceId) override {
+        const std::lock_guard lock(mutex_);
         Sync();
         // Instance IDs are not case-sensitive in the registry.
         for (const auto& [id, driver] : layout_.registryDriver) {
@@ -253,6 +269,7 @@ class BenchMachine : public UsbMachine, DiskIdentity, DeviceTree, UsbBus, Device
 
     // UsbBus
     std::optional<std::vector<std::string>> HostControllerPaths() override {
+        const std::lock_guard lock(mutex_);
         Sync();
         std::vector<std::string> paths;
         for (const auto& c : layout_.controllers) {
@@ -261,6 +278,7 @@ class BenchMachine : public UsbMachine, DiskIdentity, DeviceTree, UsbBus, Device
         return paths;
     }
     std::unique_ptr<UsbHostController> OpenHostController(const std::string& path) override {
+        const std::lock_guard lock(mutex_);
         Sync();
         for (const auto& c : layout_.controllers) {
             if (std::find(c.paths.begin(), c.paths.end(), path) != c.paths.end()) {
@@ -270,6 +288,7 @@ class BenchMachine : public UsbMachine, DiskIdentity, DeviceTree, UsbBus, Device
         return nullptr;
     }
     std::unique_ptr<UsbHub> OpenHub(const std::string& hubName) override {
+        const std::lock_guard lock(mutex_);
         Sync();
         const auto it = layout_.hubs.find(hubName);
         return it == layout_.hubs.end() ? nullptr : std::make_unique<BenchHub>(it->second);
@@ -277,6 +296,7 @@ class BenchMachine : public UsbMachine, DiskIdentity, DeviceTree, UsbBus, Device
 
     // DeviceEvents: letters that appeared are arrivals, letters that went are removals.
     std::vector<DeviceChange> Poll() override {
+        const std::lock_guard lock(mutex_);
         const std::uint64_t before = generation_;
         Sync();
         std::vector<DeviceChange> changes;
@@ -307,6 +327,9 @@ class BenchMachine : public UsbMachine, DiskIdentity, DeviceTree, UsbBus, Device
     ::sim::os::FileStamp stamp_{};
     bool loaded_ = false;
     std::set<char> seenLetters_;
+    // The viewer's scan opens volumes on worker threads while its window asks about the tree
+    // and polls for events: every look at the layout holds this.
+    std::recursive_mutex mutex_;
 };
 
 }  // namespace

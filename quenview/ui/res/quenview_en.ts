@@ -111,5 +111,9 @@
         <source>Cannot open, not listed: %1</source>
         <translation>Cannot open, not listed: %1</translation>
     </message>
+    <message>
+        <source>Scanning %1 drives…</source>
+        <translation>Scanning %1 drives…</translation>
+    </message>
 </context>
 </TS>

@@ -111,5 +111,9 @@
         <source>Cannot open, not listed: %1</source>
         <translation>无法打开，未列出: %1</translation>
     </message>
+    <message>
+        <source>Scanning %1 drives…</source>
+        <translation>正在扫描 %1 个驱动器…</translation>
+    </message>
 </context>
 </TS>

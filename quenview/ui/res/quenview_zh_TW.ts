@@ -111,5 +111,9 @@
         <source>Cannot open, not listed: %1</source>
         <translation>無法開啟，未列出: %1</translation>
     </message>
+    <message>
+        <source>Scanning %1 drives…</source>
+        <translation>正在掃描 %1 個磁碟機…</translation>
+    </message>
 </context>
 </TS>

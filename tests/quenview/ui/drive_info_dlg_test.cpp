@@ -7,10 +7,15 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
+#include <QTranslator>
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include "quenview/ui/about_dlg.h"
 #include "quenview/ui/control_ids.h"
 #include "quenview/ui/skin_button.h"
+#include "quenview/ui/translations.h"
 #include "tests/quenview/ui/viewer_fixture.h"
 
 namespace qtest {
@@ -178,6 +183,9 @@ TEST_F(RescanTest, WaitDisablesTheControlsAndShowsTheStatus) {
     EXPECT_EQ(dialog.RescanTimer().PeriodMs(), 1000);
 
     viewer.timers.AdvanceMs(6000);
+    EXPECT_TRUE(dialog.Scanning());
+    EXPECT_TRUE(Waiting()) << "the controls come back when the scan ends";
+    dialog.WaitForScan();
     EXPECT_FALSE(Waiting());
     EXPECT_TRUE(dialog.PortButton()->isEnabled());
     EXPECT_EQ(dialog.Label(id::kStatusIcon)->LabelIcon(), &dialog.EmptyIcon());
@@ -196,6 +204,7 @@ TEST_F(RescanTest, SecondArrivalKeepsTheCount) {
     EXPECT_TRUE(Waiting());
     EXPECT_EQ(Listed(), 1);
     viewer.timers.AdvanceMs(1);  // six ticks after the first arrival
+    dialog.WaitForScan();
     EXPECT_FALSE(Waiting());
     EXPECT_EQ(Listed(), 2);
     EXPECT_EQ(dialog.TickCount(), 0);
@@ -212,6 +221,7 @@ TEST_F(RescanTest, RemovalRestartsTheCountAtTheShortPeriod) {
     viewer.timers.AdvanceMs(1199);
     EXPECT_TRUE(Waiting());
     viewer.timers.AdvanceMs(1);  // 1.2 s after the removal
+    dialog.WaitForScan();
     EXPECT_FALSE(Waiting());
     EXPECT_EQ(Listed(), 2);
 }
@@ -333,6 +343,99 @@ TEST_F(MainDialogTest, EnterAndEscapeNeverCloseTheDialog) {
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&dialog, &escape);
     EXPECT_FALSE(dialog.isVisible());
+}
+
+}  // namespace
+}  // namespace qtest
+
+namespace qtest {
+namespace {
+
+// A scan where G answers nothing until the test lets its request fail.
+class SlowScanTest : public MainDialogTest {
+  protected:
+    void SetUp() override {
+        viewer.AddDrive("E");
+        viewer.AddDrive("F");
+        viewer.Open();
+        testsupport::BenchDrive& g = viewer.AddDrive("G");
+        g.volume.responder = [hung = released.get_future().share()](const testsupport::SentRequest&) {
+            hung.wait();
+            testsupport::Reply timedOut;
+            timedOut.ok = false;
+            timedOut.lastError = 110;
+            return timedOut;
+        };
+    }
+    void TearDown() override { Release(); }
+    void Release() {
+        if (!releasedOnce) {
+            releasedOnce = true;
+            released.set_value();
+        }
+    }
+    // Ticks the window's timers until the list shows `count` entries (the workers run meanwhile).
+    bool ListedSoon(int count) {
+        for (int i = 0; i < 400 && viewer.dialog->DriveList()->count() != count; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            viewer.timers.AdvanceMs(quenview::DriveInfoDlg::kScanPollMs);
+        }
+        return viewer.dialog->DriveList()->count() == count;
+    }
+    std::promise<void> released;
+    bool releasedOnce = false;
+};
+
+TEST_F(SlowScanTest, TheOtherDrivesAreListedWhileOneHangs) {
+    auto& dialog = *viewer.dialog;
+    dialog.StartScan();
+    ASSERT_TRUE(ListedSoon(2));
+    EXPECT_TRUE(dialog.Scanning());
+    EXPECT_EQ(viewer.Entries(),
+              QStringList({"[E], VENDOR   FLASH DISK      ", "[F], VENDOR   FLASH DISK      "}));
+    // The list answers meanwhile.
+    dialog.OnSelChange(1);
+    EXPECT_EQ(dialog.Selected(), 1);
+    Release();
+    dialog.WaitForScan();
+    EXPECT_FALSE(dialog.Scanning());
+    EXPECT_EQ(dialog.DriveList()->count(), 2);  // G's requests failed: not ours
+}
+
+TEST_F(SlowScanTest, AScanLongerThanHalfASecondSaysSoInTheUsersLanguage) {
+    const struct {
+        const char* locale;
+        QString text;
+    } cases[] = {
+        {"en_US", QStringLiteral("Scanning 3 drives…")},
+        {"zh_TW", QStringLiteral("正在掃描 3 個磁碟機…")},
+        {"zh_CN", QStringLiteral("正在扫描 3 个驱动器…")},
+    };
+    auto& dialog = *viewer.dialog;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        QTranslator translator;
+        ASSERT_TRUE(quenview::LoadTranslation(translator, QLocale(QString::fromLatin1(c.locale))));
+        QCoreApplication::installTranslator(&translator);
+        dialog.StartScan();
+        ASSERT_TRUE(ListedSoon(2));  // E and F are done; G hangs
+        viewer.timers.AdvanceMs(quenview::DriveInfoDlg::kScanQuietMs);
+        EXPECT_EQ(viewer.Text(id::kStatusText), c.text);
+        QCoreApplication::removeTranslator(&translator);
+    }
+    Release();
+    dialog.WaitForScan();
+    EXPECT_EQ(viewer.Text(id::kStatusText), QString());
+}
+
+TEST_F(MainDialogTest, AShortScanLeavesTheStatusLineAlone) {
+    viewer.AddDrive("E");
+    auto& dialog = viewer.Open();
+    dialog.StartScan();
+    viewer.timers.AdvanceMs(quenview::DriveInfoDlg::kScanQuietMs - quenview::DriveInfoDlg::kScanPollMs);
+    EXPECT_EQ(viewer.Text(id::kStatusText), QString());
+    dialog.WaitForScan();
+    EXPECT_EQ(viewer.Entries(), QStringList({"[E], VENDOR   FLASH DISK      "}));
 }
 
 }  // namespace

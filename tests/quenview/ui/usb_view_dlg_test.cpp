@@ -299,6 +299,7 @@ TEST_F(PortDialogTest, RescanRefreshesTheMapSilently) {
     });
     viewer.dialog->OnDeviceChange(platform::DeviceChange::RemoveComplete);
     viewer.timers.AdvanceMs(1200);
+    viewer.dialog->WaitForScan();
     EXPECT_EQ(silentRuns, 1);
     EXPECT_EQ(viewer.dialog->PortState().closedByOk, 1);
     // The map follows the tree position: port 2 now carries F.
@@ -322,6 +323,7 @@ TEST_F(PortDialogTest, TheSilentRefreshTicksOnTheInjectedTimers) {
         });
     });
     viewer.dialog->Rescan();
+    viewer.dialog->WaitForScan();
     EXPECT_TRUE(openBeforeTheTick);
     EXPECT_EQ(viewer.dialog->PortState().closedByOk, 1);
     EXPECT_EQ(viewer.timers.Find(USBViewDlg::kRefreshTimerId), nullptr) << "gone with its dialog";

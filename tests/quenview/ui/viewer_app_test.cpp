@@ -1,4 +1,4 @@
-// The application: the first scan before the window, the three string tables.
+// The application: the first scan in the window, the three string tables.
 #include <gtest/gtest.h>
 #include <QLocale>
 #include <QTimer>
@@ -15,17 +15,27 @@
 namespace qtest {
 namespace {
 
-TEST(ViewerApp, ScansBeforeTheDialogAndEndsWhenItCloses) {
+TEST(ViewerApp, TheDialogScansOnceItRunsAndEndsWhenItCloses) {
     ViewerFixture viewer;
     viewer.AddDrive("E");
     viewer.AddDrive("G");
     quenview::ViewerApp app(std::make_unique<testsupport::BorrowedMachine>(viewer.machine()));
     int listedAtStart = -1;
+    bool scanningAtStart = false;
     app.SetDialogHook([&](quenview::DriveInfoDlg& dialog) {
-        listedAtStart = dialog.DriveList()->count();
-        QTimer::singleShot(0, &dialog, [&dialog] { dialog.reject(); });
+        scanningAtStart = dialog.Scanning();
+        // The scan ends on the window's own timer, in the running event loop.
+        auto* poll = new QTimer(&dialog);
+        QObject::connect(poll, &QTimer::timeout, &dialog, [&dialog, &listedAtStart] {
+            if (!dialog.Scanning()) {
+                listedAtStart = dialog.DriveList()->count();
+                dialog.reject();
+            }
+        });
+        poll->start(10);
     });
     EXPECT_EQ(app.Run(), 0);
+    EXPECT_TRUE(scanningAtStart);
     EXPECT_EQ(listedAtStart, 2);
     ASSERT_NE(app.Table(), nullptr);
     EXPECT_EQ(app.Table()->driveCount, 2);
