@@ -15,6 +15,12 @@ class HostClock : public Clock {
     }
     std::time_t Now() override { return std::time(nullptr); }
     void SleepMs(std::uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    std::uint64_t MonotonicUs() override {
+        using namespace std::chrono;
+        return static_cast<std::uint64_t>(
+            duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+    }
+    void SleepUs(std::uint64_t us) override { std::this_thread::sleep_for(std::chrono::microseconds(us)); }
 };
 }  // namespace
 

@@ -155,7 +155,11 @@ namespace {
 }  // namespace
 
 Response Controller::Execute(const Request& request) {
+    nand_.ResetWork();
     const Response response = Answer(request);
+    if (response.platformOk) {
+        AddFirmwareWork(request.cdb, nand_.Work());
+    }
     const bool asksSense = !request.cdb.empty() && request.cdb[0] == 0x03;
     if (response.platformOk && response.status != kStatusGood) {
         lastSense_ = response.sense;
@@ -342,6 +346,12 @@ std::uint8_t Controller::NorByte(std::uint32_t offset) const {
         return 0xFF;
     }
     return static_cast<std::uint8_t>(~nor_->Bytes()[offset]);
+}
+
+void Controller::ChargeLogicalTransfer(std::uint64_t bytes, bool write) {
+    const std::uint64_t pages = (bytes + profile_.sectorSize - 1) / profile_.sectorSize;
+    (write ? nand_.Work().pagePrograms : nand_.Work().pageReads) += static_cast<std::uint32_t>(pages);
+    nand_.Work().flashBytes += bytes;
 }
 
 std::uint64_t Controller::DiskSectors() const {

@@ -16,6 +16,7 @@
 #include "sim/mapped_region.h"
 #include "sim/nand.h"
 #include "sim/scsi.h"
+#include "sim/time_model.h"
 
 namespace sim {
 
@@ -41,6 +42,8 @@ class Controller {
     explicit Controller(ControllerParts parts);
 
     Response Execute(const Request& request);
+    // What the last request cost the controller, for the time model.
+    const ControllerWork& LastWork() const { return nand_.Work(); }
 
     // Power: a cold start clears the memory and runs the start-up search.
     void PowerOff() {
@@ -109,6 +112,8 @@ class Controller {
     Response ReportStatus(const Request& r);
     void OnChallengeWritten();
     std::array<std::uint8_t, 22> ExpectedLoginResponse() const;
+    // The logical disk is kept apart from the NAND; its transfers cost the pages they would touch.
+    void ChargeLogicalTransfer(std::uint64_t bytes, bool write);
     bool IsCardUnit(std::uint8_t unit) const { return unit >= config_.diskUnits; }
     MappedRegion* CardForUnit(std::uint8_t unit) const;
 

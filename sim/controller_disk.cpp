@@ -54,6 +54,7 @@ Response Controller::WriteLogical(const Request& r) {
     }
     std::copy_n(r.data.begin(), count * kSector,
                 region->Bytes().begin() + static_cast<std::ptrdiff_t>(lba * kSector));
+    ChargeLogicalTransfer(count * kSector, true);
     return Response::Good();
 }
 

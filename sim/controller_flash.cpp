@@ -239,6 +239,9 @@ Response Controller::CheckBlock(const Request& r) {
     const std::uint32_t chipBase = chip * profile_.BlocksPerChip();
 
     std::vector<std::uint8_t> table(2 * entries);
+    // The check program reads the redundant areas of each block's first and last sector.
+    nand_.Work().pageReads += 2 * entries * (pair ? 2 : 1);
+    nand_.Work().flashBytes += 2ull * kSpareBytes * entries * (pair ? 2 : 1);
     for (std::uint32_t k = 0; k < entries; ++k) {
         const std::uint32_t first =
             pair ? chipBase + 2 * (zone * entries + k) : chipBase + zone * entries + k;

@@ -61,6 +61,7 @@ Response Controller::ReadLogical(const Request& r) {
     const std::size_t n =
         static_cast<std::size_t>(std::min<std::uint64_t>(count * kLogicalSector, r.data.size()));
     std::memcpy(r.data.data(), region->Bytes().data() + lba * kLogicalSector, n);
+    ChargeLogicalTransfer(n, false);
     return Response::Good(static_cast<std::uint32_t>(n));
 }
 
@@ -82,6 +83,7 @@ Response Controller::VendorWriteTest(const Request& r) {
     const std::size_t n =
         static_cast<std::size_t>(std::min<std::uint64_t>(count * kLogicalSector, r.data.size()));
     std::memcpy(disk_->Bytes().data() + lba * kLogicalSector, r.data.data(), n);
+    ChargeLogicalTransfer(n, true);
     return Response::Good();
 }
 

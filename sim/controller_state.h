@@ -67,6 +67,9 @@ struct MediaRecord {
     std::uint8_t reserved[3];
     std::uint32_t faultCount;
     FaultRule faults[kMaxFaults];
+    // The time model's count: what the requests answered so far would have taken on a real drive.
+    std::uint64_t modelledNs;
+    std::uint64_t timedRequests;
 };
 
 }  // namespace sim

@@ -12,6 +12,19 @@ Drive::~Drive() {
     }
 }
 
+Response Drive::Execute(const Request& request) {
+    Response response = controller_->Execute(request);
+    // Data moves in the direction of the request: what the drive sent, or all that was given.
+    const std::uint64_t moved = !response.platformOk ? 0
+                                : request.dataIn     ? response.bytesReturned
+                                                     : request.data.size();
+    response.modelledNs = RequestNs(profile_->times, linkSpeed_, controller_->LastWork(), moved);
+    MediaRecord& media = Media();
+    media.modelledNs += response.modelledNs;
+    ++media.timedRequests;
+    return response;
+}
+
 std::unique_ptr<Drive> Drive::InMemory(const DriveConfig& config, std::string& error) {
     return Build({}, true, config, error);
 }

@@ -10,6 +10,7 @@
 #include "sim/drive_config.h"
 #include "sim/mapped_region.h"
 #include "sim/nand.h"
+#include "sim/time_model.h"
 
 namespace sim {
 
@@ -27,7 +28,11 @@ class Drive {
     Drive(const Drive&) = delete;
     Drive& operator=(const Drive&) = delete;
 
-    Response Execute(const Request& request) { return controller_->Execute(request); }
+    // Answers a request and adds its modelled time to the drive's count.
+    Response Execute(const Request& request);
+    // The USB speed the time model charges the link at (high unless the drive's port is slower).
+    void SetLinkSpeed(LinkSpeed speed) { linkSpeed_ = speed; }
+    LinkSpeed Speed() const { return linkSpeed_; }
 
     const DriveConfig& Config() const { return config_; }
     const FlashProfile& Profile() const { return *profile_; }
@@ -51,6 +56,7 @@ class Drive {
     MappedRegion* media_ = nullptr;
     std::unique_ptr<Nand> nand_;
     std::unique_ptr<Controller> controller_;
+    LinkSpeed linkSpeed_ = LinkSpeed::High;
 };
 
 }  // namespace sim

@@ -9,7 +9,7 @@
 namespace sim {
 
 platform::IoResult SendToDrive(Drive& drive, std::uint8_t unit, platform::RecordKind kind,
-                               std::uint8_t* record, std::uint8_t* data) {
+                               std::uint8_t* record, std::uint8_t* data, std::uint64_t* modelledNs) {
     namespace pt = platform::pt;
     const std::uint8_t cdbLength = std::min<std::uint8_t>(record[pt::kCdbLength], pt::kCdbMax);
     std::uint32_t length = pt::Get32(record, pt::kDataTransferLength);
@@ -26,6 +26,9 @@ platform::IoResult SendToDrive(Drive& drive, std::uint8_t unit, platform::Record
     request.data = std::span<std::uint8_t>(buffer, buffer != nullptr ? length : 0);
     request.unit = unit;
     const Response response = drive.Execute(request);
+    if (modelledNs != nullptr) {
+        *modelledNs = response.modelledNs;
+    }
     if (!response.platformOk) {
         return {false, 0, response.platformError};
     }

@@ -9,9 +9,10 @@
 
 namespace sim {
 
-// Answers one record on behalf of `drive` (unit `unit`).
+// Answers one record on behalf of `drive` (unit `unit`); `modelledNs` (if given) gets the time
+// model's cost of the request.
 platform::IoResult SendToDrive(Drive& drive, std::uint8_t unit, platform::RecordKind kind,
-                               std::uint8_t* record, std::uint8_t* data);
+                               std::uint8_t* record, std::uint8_t* data, std::uint64_t* modelledNs = nullptr);
 
 class DriveVolume : public platform::Volume {
   public:

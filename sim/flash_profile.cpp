@@ -14,6 +14,15 @@ constexpr std::uint8_t kDual = 0x20;
 constexpr std::uint8_t kAd3 = 0x00, kAd4 = 0x01, kAd5 = 0x02;
 constexpr std::uint8_t kSec512 = 0x04, kSec2048 = 0x08;
 
+// Datasheet-class times of the NAND kinds (sim/README.md names the sources). The controller's
+// own figures are the same for every part.
+constexpr std::uint32_t kFirmwareOpUs = 20;
+constexpr std::uint32_t kIspSwitchUs = 200;
+constexpr FlashTimes kSmallPageSlcTimes{15, 200, 2000, 50, kFirmwareOpUs, kIspSwitchUs};
+constexpr FlashTimes kLargePageSlcTimes{25, 250, 2000, 25, kFirmwareOpUs, kIspSwitchUs};
+constexpr FlashTimes kMlcTimes{50, 800, 3000, 25, kFirmwareOpUs, kIspSwitchUs};
+constexpr FlashTimes kLargeMlcTimes{60, 1300, 5000, 25, kFirmwareOpUs, kIspSwitchUs};
+
 constexpr FlashProfile kProfiles[] = {
     {
         .name = "slc2k",
@@ -42,6 +51,7 @@ constexpr FlashProfile kProfiles[] = {
         .fwSelect = 0,
         .dualDetect = 0x00,
         .extraBlocksPerChip = 0,
+        .times = kLargePageSlcTimes,
     },
     {
         .name = "slc2k-2plane",
@@ -70,6 +80,7 @@ constexpr FlashProfile kProfiles[] = {
         .fwSelect = 0,
         .dualDetect = 0x00,
         .extraBlocksPerChip = 0,
+        .times = kLargePageSlcTimes,
     },
     {
         .name = "small512",
@@ -100,6 +111,7 @@ constexpr FlashProfile kProfiles[] = {
         .fwSelect = 0,
         .dualDetect = 0x00,
         .extraBlocksPerChip = 0,
+        .times = kSmallPageSlcTimes,
     },
     {
         .name = "small512-2chip",
@@ -129,6 +141,7 @@ constexpr FlashProfile kProfiles[] = {
         .fwSelect = 0,
         .dualDetect = 0x00,
         .extraBlocksPerChip = 0,
+        .times = kSmallPageSlcTimes,
     },
     {
         .name = "maker07",
@@ -158,6 +171,7 @@ constexpr FlashProfile kProfiles[] = {
         .fwSelect = 0,
         .dualDetect = 0x00,
         .extraBlocksPerChip = 0,
+        .times = kSmallPageSlcTimes,
     },
     {
         .name = "sandisk-mlc",
@@ -187,6 +201,7 @@ constexpr FlashProfile kProfiles[] = {
         .fwSelect = 0,
         .dualDetect = 0x00,
         .extraBlocksPerChip = 0,
+        .times = kMlcTimes,
     },
     {
         .name = "samsung-mlc4k",
@@ -215,6 +230,7 @@ constexpr FlashProfile kProfiles[] = {
         .fwSelect = 0,
         .dualDetect = 0x00,
         .extraBlocksPerChip = 0,
+        .times = kMlcTimes,
     },
     {
         .name = "hynix-mlc",
@@ -243,6 +259,7 @@ constexpr FlashProfile kProfiles[] = {
         .fwSelect = 0,
         .dualDetect = 0x00,
         .extraBlocksPerChip = 0,
+        .times = kMlcTimes,
     },
     {
         .name = "toshiba-d3",
@@ -272,6 +289,7 @@ constexpr FlashProfile kProfiles[] = {
         .fwSelect = 0,
         .dualDetect = 0x00,
         .extraBlocksPerChip = 64,
+        .times = kMlcTimes,
     },
     {
         .name = "toshiba-d5",
@@ -301,6 +319,7 @@ constexpr FlashProfile kProfiles[] = {
         .fwSelect = 0,
         .dualDetect = 0x00,
         .extraBlocksPerChip = 128,
+        .times = kMlcTimes,
     },
     {
         .name = "interleave-k8g",
@@ -330,6 +349,7 @@ constexpr FlashProfile kProfiles[] = {
         .fwSelect = 0,
         .dualDetect = 0x04,
         .extraBlocksPerChip = 0,
+        .times = kLargePageSlcTimes,
     },
     {
         .name = "dual-pair",
@@ -359,6 +379,7 @@ constexpr FlashProfile kProfiles[] = {
         .fwSelect = 2,
         .dualDetect = 0x01,
         .extraBlocksPerChip = 0,
+        .times = kLargePageSlcTimes,
     },
     {
         .name = "mlc8k-64g",
@@ -387,6 +408,7 @@ constexpr FlashProfile kProfiles[] = {
         .fwSelect = 0,
         .dualDetect = 0x00,
         .extraBlocksPerChip = 0,
+        .times = kLargeMlcTimes,
     },
     {
         .name = "mlc-loggap",
@@ -416,6 +438,7 @@ constexpr FlashProfile kProfiles[] = {
         .fwSelect = 0,
         .dualDetect = 0x00,
         .extraBlocksPerChip = 0,
+        .times = kMlcTimes,
     },
 };
 

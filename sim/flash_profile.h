@@ -13,6 +13,17 @@ namespace sim {
 inline constexpr std::size_t kFlashParamsSize = 34;
 inline constexpr std::size_t kSpareBytes = 16;  // redundant area of one sector
 
+// What the part and the controller take for their work; the figures and their sources are in
+// sim/README.md ("Time model").
+struct FlashTimes {
+    std::uint32_t pageReadUs;     // array to page register (tR)
+    std::uint32_t pageProgramUs;  // page register to array (tPROG)
+    std::uint32_t blockEraseUs;   // tBERS
+    std::uint32_t busNsPerByte;   // page register to or from the controller (read/write cycle)
+    std::uint32_t firmwareOpUs;   // the controller firmware's own request on its memory (XDATA, code RAM)
+    std::uint32_t ispSwitchUs;    // switching the code RAM between running and loading (ISP)
+};
+
 struct FlashProfile {
     const char* name;
     const char* description;
@@ -45,6 +56,7 @@ struct FlashProfile {
     // Physical blocks per chip when the part has more than its zones name (the MLC2 parts keep
     // extra 32-block zones behind their regular ones); 0 means MAXZone x MAXBlock.
     std::uint16_t extraBlocksPerChip;
+    FlashTimes times;
 
     std::uint32_t BlocksPerChip() const {
         return static_cast<std::uint32_t>(MAXZone) * MAXBlock + extraBlocksPerChip;

@@ -39,6 +39,8 @@ std::optional<NandLocation> Nand::Locate(std::uint64_t address) const {
 
 void Nand::ReadSector(const NandLocation& at, std::span<std::uint8_t> out) const {
     const std::size_t n = std::min<std::size_t>(out.size(), profile_.sectorSize);
+    ++work_.pageReads;
+    work_.flashBytes += n;
     if (at.gap || (Flags(at.block) & kProgrammed) == 0) {
         std::fill_n(out.begin(), n, std::uint8_t{0xFF});
         return;
@@ -51,6 +53,8 @@ void Nand::ReadSector(const NandLocation& at, std::span<std::uint8_t> out) const
 
 void Nand::ReadSpare(const NandLocation& at, std::span<std::uint8_t> out) const {
     const std::size_t n = std::min(out.size(), kSpareBytes);
+    ++work_.pageReads;
+    work_.flashBytes += n;
     if (at.gap || (Flags(at.block) & kReleasePending) != 0) {
         std::fill_n(out.begin(), n, std::uint8_t{0xFF});
         return;
@@ -64,6 +68,8 @@ void Nand::ReadSpare(const NandLocation& at, std::span<std::uint8_t> out) const 
 void Nand::Program(const NandLocation& at, std::span<const std::uint8_t> data) {
     const std::size_t n = std::min<std::size_t>(data.size(), profile_.sectorSize);
     const std::uint64_t page = PageIndex(at);
+    ++work_.pagePrograms;
+    work_.flashBytes += n;
     ReleaseIfPending(at.block);
     std::uint8_t* stored = regions_.data->Bytes().data() + page * profile_.sectorSize;
     bool any = false;
@@ -81,6 +87,8 @@ void Nand::Program(const NandLocation& at, std::span<const std::uint8_t> data) {
 
 void Nand::ProgramSpare(const NandLocation& at, std::span<const std::uint8_t> spare) {
     const std::size_t n = std::min(spare.size(), kSpareBytes);
+    ++work_.pagePrograms;
+    work_.flashBytes += n;
     ReleaseIfPending(at.block);
     std::uint8_t* stored = regions_.spare->Bytes().data() + PageIndex(at) * kSpareBytes;
     for (std::size_t i = 0; i < n; ++i) {
@@ -89,6 +97,7 @@ void Nand::ProgramSpare(const NandLocation& at, std::span<const std::uint8_t> sp
 }
 
 void Nand::Erase(std::uint32_t block) {
+    ++work_.blockErases;
     // An erase only marks the block; its storage is released when the block is programmed
     // again or when the drive is closed, many blocks at a time.
     Flags(block) =

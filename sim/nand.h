@@ -14,6 +14,7 @@
 
 #include "sim/flash_profile.h"
 #include "sim/mapped_region.h"
+#include "sim/time_model.h"
 
 namespace sim {
 
@@ -73,6 +74,11 @@ class Nand {
     bool IsFactoryBad(std::uint32_t block) const;  // the part's own defect: it never erases
     void SetFactoryBad(std::uint32_t block);       // marks the block the way the maker does
 
+    // The work done since the last reset, for the time model. Reads count too, so it is kept
+    // apart from the array's state.
+    ControllerWork& Work() const { return work_; }
+    void ResetWork() const { work_ = {}; }
+
     // Audit since the last mark.
     void MarkAudit();
     std::vector<std::uint32_t> ErasedSinceMark() const;
@@ -88,6 +94,7 @@ class Nand {
 
     const FlashProfile& profile_;
     NandRegions regions_;
+    mutable ControllerWork work_;
 };
 
 }  // namespace sim

@@ -44,6 +44,7 @@ struct Response {
     std::uint8_t status = kStatusGood;
     std::array<std::uint8_t, 18> sense{};  // fixed-format sense data when status is CHECK CONDITION
     std::uint32_t bytesReturned = 0;
+    std::uint64_t modelledNs = 0;  // the time model's cost of the request (set by the drive)
 
     static Response Good(std::uint32_t bytes = 0) {
         Response r;

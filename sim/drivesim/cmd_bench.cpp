@@ -12,6 +12,7 @@
 #include "sim/drivesim/bench_access.h"
 #include "sim/drivesim/commands.h"
 #include "sim/flash_profile.h"
+#include "sim/machine/machine_model.h"
 #include "sim/xdata_map.h"
 
 namespace drivesim {
@@ -101,12 +102,23 @@ nlohmann::json DriveJson(const std::filesystem::path& bench, const sim::BenchDri
     j["notReady"] = media.notReadyLeft;
     j["removeAfter"] = media.removeAfter;
     j["removed"] = media.removed != 0;
+    j["modelledNs"] = media.modelledNs;
+    j["timedRequests"] = media.timedRequests;
     j["audit"] = {{"erasedBlocks", drive->Flash().ErasedSinceMark()},
                   {"programmedPages", drive->Flash().ProgrammedSinceMark()}};
     return j;
 }
 
-void Show(const std::string& benchText, const std::string& letterText, bool asJson) {
+// The time model's count of a drive, for --time.
+void PrintModelledTime(const nlohmann::json& d) {
+    const auto ns = d.value("modelledNs", std::uint64_t{0});
+    std::printf("   modelled time: %llu.%06llu s over %llu requests\n",
+                static_cast<unsigned long long>(ns / 1000000000),
+                static_cast<unsigned long long>(ns / 1000 % 1000000),
+                static_cast<unsigned long long>(d.value("timedRequests", std::uint64_t{0})));
+}
+
+void Show(const std::string& benchText, const std::string& letterText, bool asJson, bool withTime) {
     const std::filesystem::path bench(benchText);
     std::string error;
     const auto description = sim::LoadBench(bench, error);
@@ -136,6 +148,11 @@ void Show(const std::string& benchText, const std::string& letterText, bool asJs
         std::cout << nlohmann::json{{"drives", drives}}.dump(2) << '\n';
         return;
     }
+    if (withTime) {
+        std::string machineError;
+        const auto machine = sim::machine::LoadMachine(bench, machineError);
+        std::cout << "timing: " << (machine ? sim::TimingModeText(machine->timing) : "off") << '\n';
+    }
     for (const auto& d : drives) {
         std::cout << d["letter"].get<std::string>() << ": " << d["model"].get<std::string>() << " "
                   << d["flash"].get<std::string>() << " units " << d["units"].get<std::string>() << " port "
@@ -144,6 +161,9 @@ void Show(const std::string& benchText, const std::string& letterText, bool asJs
                   << " serial " << d["serial"].get<std::string>()
                   << (d["plugged"].get<bool>() ? "" : " (unplugged)")
                   << (d.value("removed", false) ? " (dropped off: fault)" : "") << '\n';
+        if (withTime) {
+            PrintModelledTime(d);
+        }
         if (d.contains("controller") && !d["controller"].is_null()) {
             std::printf("   controller: %s mode, code block address %04X\n",
                         d["controller"]["ispMode"].get<bool>() ? "ISP" : "normal",
@@ -220,11 +240,12 @@ void AddBenchCommands(CLI::App& app) {
     });
 
     auto* show = app.add_subcommand("show", "Show the bench's drives, their faults and audit");
-    auto s = std::make_shared<std::tuple<std::string, std::string, bool>>();
+    auto s = std::make_shared<std::tuple<std::string, std::string, bool, bool>>();
     show->add_option("DIR", std::get<0>(*s), "bench directory")->required();
     show->add_option("LETTER", std::get<1>(*s), "only this drive");
     show->add_flag("--json", std::get<2>(*s), "machine-readable output with the audit since the last mark");
-    show->callback([s] { Show(std::get<0>(*s), std::get<1>(*s), std::get<2>(*s)); });
+    show->add_flag("--time", std::get<3>(*s), "each drive's modelled time so far (see: drivesim timing)");
+    show->callback([s] { Show(std::get<0>(*s), std::get<1>(*s), std::get<2>(*s), std::get<3>(*s)); });
 
     auto* profiles = app.add_subcommand("profiles", "List the flash profiles");
     profiles->callback([] {

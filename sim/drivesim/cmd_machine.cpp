@@ -1,10 +1,12 @@
-// plug, unplug, hub, device, controller, free-port, disks and levels: the bench's USB machine.
+// plug, unplug, hub, device, controller, free-port, disks, levels and timing: the bench's USB
+// machine.
 #include <CLI/CLI.hpp>
 #include <cctype>
 #include <functional>
 #include <iostream>
 #include <memory>
 
+#include "sim/bench.h"
 #include "sim/bench_drives.h"
 #include "sim/drive_letters.h"
 #include "sim/drivesim/commands.h"
@@ -58,6 +60,8 @@ struct MachineOptions {
     int count = 0;
     unsigned status = 1;
     bool noDriverKey = false;
+    bool fullSpeed = false;
+    std::string timing;
 };
 
 }  // namespace
@@ -102,10 +106,12 @@ void AddMachineCommands(CLI::App& app) {
     hub->add_option("port", o.port, "port path")->required();
     hub->add_option("--ports", o.ports, "number of ports")->check(CLI::Range(1, 255));
     hub->add_option("--description", o.description, "device description");
+    hub->add_flag("--full-speed", o.fullSpeed, "a USB 1.1 hub: the drives behind it run at full speed");
     hub->callback([options] {
         Run(options->bench, [&](Machine& m, std::string& e) {
             Device d;
             d.kind = Device::Kind::Hub;
+            d.fullSpeed = options->fullSpeed;
             d.description = options->description;
             d.ports.resize(static_cast<std::size_t>(options->ports));
             return sim::machine::PlaceDevice(m, options->port, std::move(d), e);
@@ -158,6 +164,23 @@ void AddMachineCommands(CLI::App& app) {
             m.otherDisks = options->count;
             return true;
         });
+    });
+
+    CLI::App* timing = MachineCommand(
+        app, "timing", "How requests spend the time model's figures: off, real or scale=X", o.bench);
+    timing->add_option("mode", o.timing, "off (no waiting), real, or scale=X (X times the modelled time)")
+        ->required();
+    timing->callback([options] {
+        std::string error;
+        const auto mode = sim::ParseTimingMode(options->timing, error);
+        if (!mode) {
+            throw CLI::ValidationError("mode", error);
+        }
+        if (!sim::LoadBench(options->bench, error) ||
+            !sim::machine::SetTiming(options->bench, *mode, error)) {
+            std::cerr << "drivesim: " << error << '\n';
+            throw CLI::RuntimeError(1);
+        }
     });
 
     CLI::App* levels =

@@ -12,7 +12,7 @@ void AddBenchCommands(CLI::App& app);  // init, add, remove, show, profiles
 void AddImageCommands(CLI::App& app);  // images
 void AddFaultCommands(CLI::App& app);  // fault, mark
 void AddMpCommand(CLI::App& app);      // mp
-// plug, unplug, hub, device, controller, free-port, disks, levels
+// plug, unplug, hub, device, controller, free-port, disks, levels, timing
 void AddMachineCommands(CLI::App& app);
 
 // Every command reports failures through here: "drivesim: <message>" on standard error and a

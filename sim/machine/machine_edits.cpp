@@ -46,6 +46,20 @@ bool ModifyMachine(const std::filesystem::path& bench, std::string& error,
     return SaveMachine(bench, *machine, error);
 }
 
+bool SetTiming(const std::filesystem::path& bench, const TimingMode& timing, std::string& error) {
+    FileLock lock(bench / "machine.lock");
+    if (!lock.Held()) {
+        error = "cannot lock the machine of " + bench.string();
+        return false;
+    }
+    auto machine = LoadMachine(bench, error);
+    if (!machine) {
+        return false;
+    }
+    machine->timing = timing;
+    return SaveMachine(bench, *machine, error);
+}
+
 bool AttachLetter(Machine& m, char letter, const std::string& portPath, const std::string& serial,
                   std::string& error) {
     if (LetterAttached(m, letter)) {

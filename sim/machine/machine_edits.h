@@ -17,6 +17,8 @@ inline constexpr char kNoUsb[] = "none";
 // succeeds.
 bool ModifyMachine(const std::filesystem::path& bench, std::string& error,
                    const std::function<bool(Machine&, std::string&)>& change);
+// Stores how the bench keeps time. Not a device change: the generation stays.
+bool SetTiming(const std::filesystem::path& bench, const TimingMode& timing, std::string& error);
 
 // Puts `letter` on the machine: on `portPath`, on no USB with kNoUsb, or (empty path) as a
 // further logical unit of the device with `serial`, else on the first free port (a controller is

@@ -39,6 +39,9 @@ json DeviceToJson(const Device& d) {
     if (!d.hasDriverKey) {
         j["driverKey"] = false;
     }
+    if (d.fullSpeed) {
+        j["fullSpeed"] = true;
+    }
     if (d.kind == Device::Kind::Hub) {
         j["ports"] = PortsToJson(d.ports);
     }
@@ -62,6 +65,7 @@ Device DeviceFromJson(const json& j, int depth) {
     d.description = j.value("description", "");
     d.status = j.value("status", 1u);
     d.hasDriverKey = j.value("driverKey", true);
+    d.fullSpeed = j.value("fullSpeed", false);
     d.serial = j.value("serial", "");
     d.levels = std::clamp(j.value("levels", 0), 0, kMaxLevels);
     for (char c : j.value("letters", std::string())) {
@@ -109,6 +113,7 @@ json ToJson(const Machine& m) {
             {{"description", c.description}, {"interfaces", c.interfaces}, {"ports", PortsToJson(c.ports)}});
     }
     j["driverKeys"] = m.driverKeys;
+    j["timing"] = TimingModeText(m.timing);
     return j;
 }
 
@@ -133,6 +138,8 @@ Machine FromJson(const json& j) {
         controller.ports = PortsFromJson(c.value("ports", json::array()), 0);
         m.controllers.push_back(std::move(controller));
     }
+    std::string timingError;
+    m.timing = ParseTimingMode(j.value("timing", "off"), timingError).value_or(TimingMode{});
     const json keys = j.value("driverKeys", json::object());
     for (const auto& [id, key] : keys.items()) {
         if (key.is_string()) {
@@ -315,6 +322,25 @@ std::optional<std::string> LocateLetter(const Machine& machine, char letter) {
 
 bool LetterAttached(const Machine& machine, char letter) {
     return LocateLetter(machine, letter).has_value();
+}
+
+LinkSpeed LinkSpeedOf(const Machine& machine, char letter) {
+    const auto path = LocateLetter(machine, letter);
+    if (!path || path->empty()) {
+        return LinkSpeed::High;
+    }
+    // Every hub on the way ("1-2", "1-2.4", ...) and the drive's own port.
+    Machine& walked = const_cast<Machine&>(machine);
+    for (std::size_t end = path->find('.');; end = path->find('.', end + 1)) {
+        const Port* port = FindPort(walked, path->substr(0, end));
+        if (port != nullptr && port->device && port->device->fullSpeed) {
+            return LinkSpeed::Full;
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+    }
+    return LinkSpeed::High;
 }
 
 void DetachLetter(Machine& machine, char letter) {

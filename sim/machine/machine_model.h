@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/time_model.h"
+
 namespace sim::machine {
 
 struct Port;
@@ -22,6 +24,7 @@ struct Device {
     std::uint32_t status = 1;  // the hub's connection status for the port
     bool hasDriverKey = true;  // the hub reports a driver key name for the device
     int levels = 0;            // extra device-tree nodes between the USB device and its disks
+    bool fullSpeed = false;    // a USB 1.1 device: it and everything behind it run at full speed
     std::vector<Port> ports;   // a hub's ports
 };
 
@@ -51,6 +54,8 @@ struct Machine {
     // Device instance ID -> driver key. A device keeps its key for life, as in the registry, so
     // unplugging one device never renumbers the others.
     std::map<std::string, std::string> driverKeys;
+    // How the bench's drives spend the time model's figures (not a device change).
+    TimingMode timing;
 };
 
 inline constexpr char kMachineFile[] = "machine.json";
@@ -73,6 +78,9 @@ std::optional<std::string> FirstFreePort(const Machine& machine);
 // The port path of the device that carries `letter`, or "" for a drive without USB.
 std::optional<std::string> LocateLetter(const Machine& machine, char letter);
 bool LetterAttached(const Machine& machine, char letter);
+// Full speed when the drive or a hub on its way to the root hub is a full-speed device; high
+// speed otherwise (drives without USB too).
+LinkSpeed LinkSpeedOf(const Machine& machine, char letter);
 // Removes a letter from wherever it is; a drive device left without letters leaves its port.
 void DetachLetter(Machine& machine, char letter);
 

@@ -1,6 +1,8 @@
 // The bench's volume provider: a drive letter of the bench directory named by DRIVESIM_BENCH.
 // Every request runs under the drive's own lock, so programs working on different drives never
-// wait on each other and two programs on one drive take turns request by request.
+// wait on each other and two programs on one drive take turns request by request. A bench that
+// keeps time makes each request last its modelled time under that same lock and nothing wider,
+// so drives overlap as real ones do.
 #include "sim/transport/sim_volume.h"
 
 #include <cerrno>
@@ -20,8 +22,8 @@ namespace {
 class BenchVolume : public Volume {
   public:
     BenchVolume(std::unique_ptr<::sim::Drive> drive, std::unique_ptr<::sim::os::LockFile> lock,
-                std::uint8_t unit)
-        : drive_(std::move(drive)), lock_(std::move(lock)), unit_(unit) {}
+                std::uint8_t unit, ::sim::TimingMode timing, Clock& clock)
+        : drive_(std::move(drive)), lock_(std::move(lock)), unit_(unit), timing_(timing), clock_(clock) {}
     // Closing the drive releases the storage of the blocks it erased: under the lock, or a
     // program writing into those blocks meanwhile would lose its data.
     ~BenchVolume() override {
@@ -38,7 +40,16 @@ class BenchVolume : public Volume {
         if (!lock_->Lock(error)) {
             return {false, 0, error};
         }
-        const IoResult result = ::sim::SendToDrive(*drive_, unit_, kind, record, data);
+        const std::uint64_t startUs = timing_.kind == ::sim::TimingMode::Kind::Off ? 0 : clock_.MonotonicUs();
+        std::uint64_t modelledNs = 0;
+        const IoResult result = ::sim::SendToDrive(*drive_, unit_, kind, record, data, &modelledNs);
+        if (const std::uint64_t wallUs = timing_.WallNs(modelledNs) / 1000; wallUs != 0) {
+            // The bench's own work counts towards the request's time.
+            const std::uint64_t spentUs = clock_.MonotonicUs() - startUs;
+            if (spentUs < wallUs) {
+                clock_.SleepUs(wallUs - spentUs);
+            }
+        }
         lock_->Unlock();
         return result;
     }
@@ -47,6 +58,8 @@ class BenchVolume : public Volume {
     std::unique_ptr<::sim::Drive> drive_;
     std::unique_ptr<::sim::os::LockFile> lock_;
     std::uint8_t unit_;
+    ::sim::TimingMode timing_;
+    Clock& clock_;
 };
 
 // "f:", "F:", "f" or "\\.\f:" name drive F.
@@ -98,7 +111,7 @@ DriveLockResult LockBenchDrive(std::string_view benchDir, std::string_view name)
     return result;
 }
 
-OpenResult OpenBenchVolume(std::string_view benchDir, std::string_view name) {
+OpenResult OpenBenchVolume(std::string_view benchDir, std::string_view name, Clock& clock) {
     const std::filesystem::path bench(benchDir);
     const char letter = LetterOf(name);
     std::string error;
@@ -113,10 +126,16 @@ OpenResult OpenBenchVolume(std::string_view benchDir, std::string_view name) {
     }
     // A drive pulled out of its port has no volume.
     std::error_code ec;
+    ::sim::TimingMode timing;
+    ::sim::LinkSpeed speed = ::sim::LinkSpeed::High;
     if (std::filesystem::exists(bench / ::sim::machine::kMachineFile, ec)) {
         const auto machine = ::sim::machine::LoadMachine(bench, error);
         if (machine && !::sim::machine::LetterAttached(*machine, letter)) {
             return {nullptr, ENOENT};
+        }
+        if (machine) {
+            timing = machine->timing;
+            speed = ::sim::machine::LinkSpeedOf(*machine, entry->letter);
         }
     }
     std::uint32_t lockError = 0;
@@ -133,7 +152,8 @@ OpenResult OpenBenchVolume(std::string_view benchDir, std::string_view name) {
     if (!drive) {
         return {nullptr, EIO};
     }
-    return {std::make_unique<BenchVolume>(std::move(drive), std::move(lock), unit), 0};
+    drive->SetLinkSpeed(speed);
+    return {std::make_unique<BenchVolume>(std::move(drive), std::move(lock), unit, timing, clock), 0};
 }
 
 }  // namespace sim::transport

@@ -12,7 +12,10 @@
 #include "sim/bench.h"
 #include "sim/bench_admin.h"
 #include "sim/bench_drives.h"
+#include "sim/drive.h"
+#include "sim/machine/machine_edits.h"
 #include "sim/nand.h"
+#include "sim/time_model.h"
 #include "sim/transport/sim_volume.h"
 #include "sim/xdata_map.h"
 
@@ -337,3 +340,52 @@ TEST_F(BenchTest, A64GiBDriveTakesDiskOnlyForWrittenPages) {
 
 }  // namespace
 #endif
+
+namespace {
+
+// A clock that never moves by itself and records what it was asked to wait.
+class WaitingClock : public platform::Clock {
+  public:
+    std::uint32_t TickMs() override { return 0; }
+    std::time_t Now() override { return 0; }
+    void SleepMs(std::uint32_t ms) override { waitedUs += 1000ull * ms; }
+    std::uint64_t MonotonicUs() override { return 0; }
+    void SleepUs(std::uint64_t us) override { waitedUs += us; }
+    std::uint64_t waitedUs = 0;
+};
+
+TEST_F(BenchTest, TimingDecidesHowLongEachRequestWaitsAndEveryModeCounts) {
+    Add('F');
+    struct Row {
+        const char* mode;
+        double share;  // of the modelled time waited
+    };
+    const Row rows[] = {{"off", 0.0}, {"real", 1.0}, {"scale=0.5", 0.5}, {"scale=3", 3.0}};
+    std::uint64_t countedBefore = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mode);
+        std::string error;
+        const auto mode = sim::ParseTimingMode(row.mode, error);
+        ASSERT_TRUE(mode && sim::machine::SetTiming(dir, *mode, error)) << error;
+        WaitingClock clock;
+        auto opened = sim::transport::OpenBenchVolume(dir.string(), "f:", clock);
+        ASSERT_NE(opened.volume, nullptr);
+        Session s(std::move(opened.volume));
+        std::vector<std::uint8_t> buf(512);
+        ASSERT_TRUE(devcmd::ReadXdata(s.dev, 0x8000, buf, 0, false));
+        ASSERT_TRUE(devcmd::Inquiry(s.dev));
+        s.volume.reset();
+        std::uint64_t counted = 0;
+        {
+            auto drive = sim::OpenBenchDrive(dir, *sim::LoadBench(dir, error)->FindByLetter('F'), error);
+            ASSERT_NE(drive, nullptr) << error;
+            counted = drive->Media().modelledNs - countedBefore;
+            countedBefore = drive->Media().modelledNs;
+        }
+        EXPECT_GT(counted, 2 * 375'000u);  // two requests at high speed at least
+        EXPECT_NEAR(static_cast<double>(clock.waitedUs), row.share * static_cast<double>(counted) / 1000,
+                    2.0);
+    }
+}
+
+}  // namespace

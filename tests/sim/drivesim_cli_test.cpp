@@ -90,6 +90,17 @@ TEST_F(DrivesimCli, EveryBadCommandLineExitsOneWithAMessageAndChangesNothing) {
         "plug BENCH 12",
         "unplug BENCH Q",
         "free-port BENCH x",
+        "timing BENCH",
+        "timing BENCH fast",
+        "timing BENCH scale=",
+        "timing BENCH scale=0",
+        "timing BENCH scale=-2",
+        "timing BENCH scale=x",
+        "timing BENCH scale=1e9",
+        "timing BENCH scale=nan",
+        "timing BENCH REAL",
+        "timing NOBENCH real",
+        "show BENCH --time x",
     };
     const std::string before = State();
     for (std::string args : cases) {
@@ -100,6 +111,34 @@ TEST_F(DrivesimCli, EveryBadCommandLineExitsOneWithAMessageAndChangesNothing) {
         EXPECT_FALSE(err.empty());
         EXPECT_EQ(State(), before);
     }
+}
+
+TEST_F(DrivesimCli, TimingIsKeptWithTheMachineAndShownWithTheModelledTime) {
+    const auto shownTiming = [this] {
+        testsupport::ProcessRun run(DRIVESIM_PATH, {"show", bench, "--time"});
+        const std::string out = testsupport::RunProcess(run).output;
+        return out.substr(0, out.find('\n'));
+    };
+    EXPECT_EQ(shownTiming(), "timing: off");  // a new bench keeps no time
+    for (const auto& [mode, shown] :
+         {std::pair{"real", "real"}, {"scale=0.25", "scale=0.25"}, {"off", "off"}}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(Run("timing " + bench + " " + mode), 0) << err;
+        EXPECT_EQ(shownTiming(), std::string("timing: ") + shown);
+    }
+    // Setting the timing is no device change: a viewer would not rescan for it.
+    const auto generation = [this] {
+        const std::string text = Read(dir / "bench" / "machine.json");
+        const auto at = text.find("\"generation\"");
+        return at == std::string::npos ? std::string() : text.substr(at, text.find(',', at) - at);
+    };
+    const std::string before = generation();
+    ASSERT_EQ(Run("timing " + bench + " real"), 0) << err;
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(generation(), before);
+    testsupport::ProcessRun run(DRIVESIM_PATH, {"show", bench, "--time"});
+    EXPECT_NE(testsupport::RunProcess(run).output.find("   modelled time: 0.000000 s over 0 requests"),
+              std::string::npos);
 }
 
 TEST_F(DrivesimCli, HelpExitsZero) {
