@@ -72,6 +72,9 @@ platform::IoResult Send(Request& r) {
     } else {
         r.d.lastIo = Transmit(*r.d.volume, r.kind, r.record, r.kind == RecordKind::Direct ? r.data : nullptr);
     }
+    if (!Succeeded(r)) {
+        ++r.d.failedRequests;
+    }
     return r.d.lastIo;
 }
 

@@ -24,6 +24,8 @@ struct Device {
 
     // What the last request returned, for callers that want more than the routine's result.
     platform::IoResult lastIo{};
+    // Requests not answered or answered with a failing status since the count was last cleared.
+    unsigned failedRequests = 0;
 };
 
 // The settings the drive's requests use: its own when set, else those in force.

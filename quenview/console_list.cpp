@@ -9,8 +9,7 @@
 #include "quenview/discovery/drive_table.h"
 #include "quenview/discovery/list_entry.h"
 #include "quenview/discovery/open_machine.h"
-#include "quenview/usbtree/port_map.h"
-#include "quenview/usbtree/topology_walk.h"
+#include "quenview/usbtree/port_assignment.h"
 
 namespace quenview {
 
@@ -73,33 +72,11 @@ int RunConsoleList(const ViewerOptions& options, platform::UsbMachine* machine, 
 
     bool portConfig = false;
     if (options.pcf) {
-        // As loading the file in the port dialog and pressing OK: apply it to the tree as it is
-        // now, collect the map with the ports' driver keys and tie the drives to them.
-        usbtree::UsbTree tree = usbtree::BuildUsbTree(machine->Usb(), machine->Tree());
-        usbtree::PortMap map{};
-        usbtree::PortConfigState state;
         std::string error;
-        if (!usbtree::LoadPortConfig(*options.pcf, tree, map, state, error)) {
+        if (!usbtree::AssignPortsFromFile(*machine, *options.pcf, table, error, options.save)) {
             err << "quenview: " << error << '\n';
             return kExitFailed;
         }
-        if (state.enabled == 0) {
-            err << "quenview: " << *options.pcf
-                << " has no usable line; each line reads \"PortIndex:N MapPortIndex:M\" with N from 0 to "
-                   "15\n";
-            return kExitFailed;
-        }
-        if (options.save) {
-            const auto written = usbtree::SavePortConfig(*options.save, tree, map, state);
-            if (!written) {
-                err << "quenview: cannot write " << usbtree::PortConfigSavePath(*options.save).string()
-                    << "; check that its folder exists and is writable\n";
-                return kExitFailed;
-            }
-        } else {
-            usbtree::CollectPortMap(tree, map);
-        }
-        usbtree::AssignPorts(table, map);
         portConfig = true;
     }
 

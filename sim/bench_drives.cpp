@@ -44,8 +44,9 @@ bool SetDrivePlugged(const std::filesystem::path& bench, char letter, bool plugg
         return false;
     }
     drive->PowerOff();
+    // A program that still has the drive open gets no answer any more, as from a pulled drive.
+    drive->Media().removed = plugged ? 0 : 1;
     if (plugged) {
-        drive->Media().removed = 0;
         drive->Media().removeAfter = 0;
     }
     return true;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "devcmd/byte_order.h"
 #include "sim/faults.h"
@@ -140,6 +142,18 @@ void Controller::EnsurePoweredUp() {
     }
 }
 
+namespace {
+
+// A drive that hangs mid-request: the sender waits until someone ends it. The rule has fired
+// (the record is shared storage), so the drive answers again the next time.
+[[noreturn]] void HangForever() {
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::hours(1));
+    }
+}
+
+}  // namespace
+
 Response Controller::Execute(const Request& request) {
     nand_.ResetWork();
     const Response response = Answer(request);
@@ -183,8 +197,9 @@ bool Controller::ApplyFaults(std::string_view name, Response& out) {
     bool answered = false;
     for (std::uint32_t i = 0; i < std::min<std::uint32_t>(media_.faultCount, kMaxFaults); ++i) {
         FaultRule& f = media_.faults[i];
-        if ((f.kind != FaultKind::PlatformFailure && f.kind != FaultKind::CheckCondition) || f.fired != 0 ||
-            !RuleNamesRequest(f, name)) {
+        if ((f.kind != FaultKind::PlatformFailure && f.kind != FaultKind::CheckCondition &&
+             f.kind != FaultKind::Hang) ||
+            f.fired != 0 || !RuleNamesRequest(f, name)) {
             continue;
         }
         if (++f.seen < f.nth || answered) {
@@ -192,6 +207,9 @@ bool Controller::ApplyFaults(std::string_view name, Response& out) {
         }
         f.fired = 1;
         RecordFiredRequest(f, name);
+        if (f.kind == FaultKind::Hang) {
+            HangForever();
+        }
         answered = true;
         out = f.kind == FaultKind::PlatformFailure
                   ? Response::PlatformFailure(f.errorCode)

@@ -30,6 +30,8 @@ const char* VersionTag(ControllerModel m) {
             return "RtffR715A0AAR712";  // R712 runs the R715 firmware; XDATA 0x1064 tells them apart
         case ControllerModel::R740:
             return "RtffR740A0CA1100";
+        case ControllerModel::Foreign:
+            return "MkvsG207B1001000";
         case ControllerModel::R715:
             break;
     }
@@ -44,6 +46,8 @@ std::uint8_t ModelByte(ControllerModel m) {
             return 0x13;
         case ControllerModel::R740:
             return 0x40;
+        case ControllerModel::Foreign:
+            return 0x00;
         case ControllerModel::R715:
             break;
     }

@@ -39,6 +39,7 @@ enum class FaultKind : std::uint8_t {
     ProgramFailure,   // programming any sector of `block` fails
     BitFlip,          // reading sector `address` returns byte `offset` XOR `mask`
     RequestLimit,     // the program that sends more than `nth` requests is stopped
+    Hang,             // the Nth request named `command` ("*": of any name) is never answered
 };
 
 struct FaultRule {

@@ -12,13 +12,15 @@ std::string_view ModelName(ControllerModel m) {
             return "R715";
         case ControllerModel::R740:
             return "R740";
+        case ControllerModel::Foreign:
+            return "foreign";
     }
     return "R715";
 }
 
 std::optional<ControllerModel> ParseModel(std::string_view text) {
-    for (ControllerModel m :
-         {ControllerModel::R712, ControllerModel::R713, ControllerModel::R715, ControllerModel::R740}) {
+    for (ControllerModel m : {ControllerModel::R712, ControllerModel::R713, ControllerModel::R715,
+                              ControllerModel::R740, ControllerModel::Foreign}) {
         if (text == ModelName(m)) {
             return m;
         }
@@ -34,6 +36,7 @@ int Generation(ControllerModel m) {
         case ControllerModel::R715:
             return 4;
         case ControllerModel::R740:
+        case ControllerModel::Foreign:
             return 0;
     }
     return 0;

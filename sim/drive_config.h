@@ -12,7 +12,9 @@
 
 namespace sim {
 
-enum class ControllerModel { R712, R713, R715, R740 };
+// Foreign: a USB flash drive of another controller family (another maker's INQUIRY tag), for
+// the tools' family test; it answers the same requests underneath.
+enum class ControllerModel { R712, R713, R715, R740, Foreign };
 
 std::string_view ModelName(ControllerModel m);
 std::optional<ControllerModel> ParseModel(std::string_view text);

@@ -74,7 +74,8 @@ void CountAgainstRequestLimit(MediaRecord& media) {
 }
 
 bool AddFault(MediaRecord& media, const FaultRule& rule, std::string& error) {
-    if ((rule.kind == FaultKind::PlatformFailure || rule.kind == FaultKind::CheckCondition) &&
+    if ((rule.kind == FaultKind::PlatformFailure || rule.kind == FaultKind::CheckCondition ||
+         rule.kind == FaultKind::Hang) &&
         !IsKnownCommandName(rule.command)) {
         error = std::string("unknown request name '") + rule.command + "'";
         return false;
@@ -93,6 +94,10 @@ void ClearFaults(MediaRecord& media) {
     media.notReadyLeft = 0;
     media.removeAfter = 0;
     media.removed = 0;
+}
+
+FaultRule HangFault(const std::string& command, std::uint32_t nth) {
+    return Named(FaultKind::Hang, command, nth);
 }
 
 FaultRule PlatformFault(const std::string& command, std::uint32_t nth, std::uint32_t errorCode) {

@@ -23,6 +23,8 @@ FaultRule CheckFault(const std::string& command, std::uint32_t nth, std::uint8_t
                      std::uint8_t ascq);
 FaultRule BlockFault(FaultKind kind, std::uint32_t block);
 FaultRule BitFlipFault(std::uint32_t sector, std::uint32_t offset, std::uint8_t mask);
+// The Nth request `command` (or any, "*") never gets an answer: the drive hangs mid-request.
+FaultRule HangFault(const std::string& command, std::uint32_t nth);
 // A watchdog for runaway programs: the request after the `limit`th ends the sending process.
 FaultRule RequestLimitFault(std::uint32_t limit);
 

@@ -1,5 +1,7 @@
 #include "tamflash/cascade.h"
 
+#include <span>
+
 #include "devcmd/commands.h"
 #include "tamflash/startup.h"
 #include "tamflash/write_guard.h"
@@ -21,6 +23,7 @@ bool RunFirstMatch(Context& ctx, const CommandSet& commands, const SwitchStep (&
     for (const SwitchStep& step : steps) {
         if (ctx.SwitchHas(step.text)) {
             if (!step.writes || MayWrite(ctx)) {
+                ctx.dev.failedRequests = 0;  // the command's own requests judge its readout
                 (commands.*step.entry)(ctx);
             }
             return true;
@@ -48,20 +51,23 @@ bool RunDefaultPath(Context& ctx, const CommandSet& commands) {
     }
     devcmd::TurnOffISP(ctx.dev);
     if (ctx.SwitchHas(kIspResetSwitch)) {
+        ctx.dev.failedRequests = 0;
         commands.ispReset(ctx);
         return false;
     }
     for (const NorStep& step : kNorEndingSteps) {
         if (ctx.SwitchHas(step.text)) {
-            commands.norFlash(ctx, step.mode);
+            ctx.Conclude(commands.norFlash(ctx, step.mode));
             devcmd::TurnOnISP(ctx.dev);
             return false;
         }
     }
     if (ctx.SwitchHas(kNorProgramStep.text)) {
         if (!commands.norFlash(ctx, kNorProgramStep.mode)) {
+            ctx.Fail();
             return false;
         }
+        ctx.Succeed();
         devcmd::TurnOnISP(ctx.dev);
         devcmd::TurnOffISP(ctx.dev);
     }
@@ -72,6 +78,7 @@ bool RunDefaultPath(Context& ctx, const CommandSet& commands) {
 
 void RunTurnOnIsp(Context& ctx) {
     devcmd::TurnOnISP(ctx.dev);
+    ctx.SucceedIfAnswered();
 }
 
 void RunWriteTest(Context& ctx) {
@@ -80,10 +87,38 @@ void RunWriteTest(Context& ctx) {
     const std::size_t length = std::size_t{kWriteTestSectors} * kWriteTestSectorSize;
     devcmd::VendorWriteTest(ctx.dev, kWriteTestOperation, 0, kWriteTestSectors,
                             ctx.ReadBuffer.span().first(std::min(length, ctx.ReadBuffer.size)));
+    ctx.SucceedIfAnswered();
 }
 
 void RunIspReset(Context& ctx) {
     devcmd::ISPControl(ctx.dev, kIspResetFunction, kIspResetParameter);
+    ctx.SucceedIfAnswered();
+}
+
+bool SwitchMayWrite(const Context& ctx) {
+    for (const std::span<const SwitchStep> steps : {std::span<const SwitchStep>(kBeforeReadiness),
+                                                    std::span<const SwitchStep>(kBeforeIdentification)}) {
+        for (const SwitchStep& step : steps) {
+            if (ctx.SwitchHas(step.text)) {
+                return step.writes;
+            }
+        }
+    }
+    if (ctx.SwitchHas(kSdTestSwitch)) {
+        return true;
+    }
+    for (const SwitchStep& step : kAfterIdentification) {
+        if (ctx.SwitchHas(step.text)) {
+            return step.writes;
+        }
+    }
+    // Of the information path only "-dumpr" never writes; every other switch goes on into the
+    // default path, which does.
+    constexpr const char* kWritingOrAsking[] = {"-rinfo", "-wisp", "-dumpp", "-markbad"};
+    if (ctx.SwitchHas("-dumpr") && !SwitchHasAny(ctx, kWritingOrAsking)) {
+        return false;
+    }
+    return true;
 }
 
 void RunCascade(Context& ctx, const CommandSet& commands) {
@@ -107,6 +142,7 @@ void RunCascade(Context& ctx, const CommandSet& commands) {
             return;
         }
         // Only "-wisp" goes on, skipping the default path, into the flash preparation.
+        ctx.dev.failedRequests = 0;
         if (!commands.informationPath(ctx)) {
             return;
         }
@@ -114,6 +150,7 @@ void RunCascade(Context& ctx, const CommandSet& commands) {
         return;
     }
     if (!commands.flashPreparation(ctx)) {
+        ctx.Fail();  // a command that got this far (-nor, a card test) did not finish its run
         return;
     }
     if (RunFirstMatch(ctx, commands, kMaintenance)) {

@@ -10,4 +10,8 @@ namespace tamflash {
 // Runs the cascade on an opened drive whose generation has been identified.
 void RunCascade(Context& ctx, const CommandSet& commands);
 
+// True when the switch reaches a command that may write to the drive (the one writer per drive
+// holds the drive's lock for those): the first row it matches says so, as the cascade walks them.
+bool SwitchMayWrite(const Context& ctx);
+
 }  // namespace tamflash

@@ -43,6 +43,17 @@ struct WriteCheck {
     bool allowed = false;
 };
 
+// How the command ended, for the exit status (run.h). A run starts undecided and ends as a
+// failure unless its command reached its success line (for a reading command: printed its
+// readout), so a failure path without a mark can never pass a drive. A failed step marked after
+// the success line still fails the run; a refusal outweighs both.
+enum class Refusal { None, NotFamily, DriveHeld };
+struct Verdict {
+    bool succeeded = false;
+    bool failed = false;
+    Refusal refusal = Refusal::None;
+};
+
 struct Context {
     Context(devcmd::OutputSink& o, InputSource& i, platform::Clock& c) : out(o), in(i), clock(c) {
         dev.out = &out;
@@ -63,6 +74,14 @@ struct Context {
     devcmd::Device dev;                        // records, sectorSize, bFW_Version, bMaker07
 
     WriteCheck writeCheck;
+    Verdict verdict;
+    void Succeed() { verdict.succeeded = true; }  // beside the command's success line or readout
+    void Fail() { verdict.failed = true; }        // beside a give-up line or a failed step
+    void Refuse(Refusal why) { verdict.refusal = why; }
+    void Conclude(bool succeeded) { succeeded ? Succeed() : Fail(); }
+    // For the commands that send requests without judging each: their readout counts only when
+    // every request of the command was answered.
+    void SucceedIfAnswered() { Conclude(dev.failedRequests == 0); }
 
     Buffer WriteBuffer;
     Buffer ReadBuffer;

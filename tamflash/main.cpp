@@ -18,6 +18,9 @@ tamflash::RunEnvironment ChosenEnvironment() {
         env.openVolume = [dir = bench->string()](std::string_view name) {
             return sim::transport::OpenBenchVolume(dir, name);
         };
+        env.lockDrive = [dir = bench->string()](std::string_view name) {
+            return sim::transport::LockBenchDrive(dir, name);
+        };
     }
 #endif
     return env;

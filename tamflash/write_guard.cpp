@@ -50,6 +50,7 @@ bool MayWrite(Context& ctx) {
         check.allowed = Confirm(ctx, "\nSend commands that write to it anyway (Y/N)?");
         if (!check.allowed) {
             ctx.out.Write("\nThe command was refused: nothing written.\n");
+            ctx.Refuse(Refusal::NotFamily);
         }
     }
     return check.allowed;

@@ -84,6 +84,12 @@ nlohmann::json DriveJson(const std::filesystem::path& bench, const sim::BenchDri
             case sim::FaultKind::BitFlip:
                 fj = {{"kind", "bitflip"}, {"sector", f.address}, {"offset", f.offset}, {"mask", f.mask}};
                 break;
+            case sim::FaultKind::Hang:
+                fj = {{"kind", "hang"},
+                      {"command", std::string(f.command, strnlen(f.command, sizeof f.command))},
+                      {"nth", f.nth},
+                      {"fired", f.fired != 0}};
+                break;
             case sim::FaultKind::RequestLimit:
                 fj = {{"kind", "request-limit"}, {"limit", f.nth}, {"seen", f.seen}};
                 break;
@@ -187,7 +193,7 @@ void AddBenchCommands(CLI::App& app) {
     add->add_option("DIR", a->bench, "bench directory")->required();
     add->add_option("LETTER", a->letter, "drive letter (B or D to Z)")->required();
     add->add_option("--model", a->model, "controller model")
-        ->check(CLI::IsMember({"R712", "R713", "R715", "R740"}));
+        ->check(CLI::IsMember({"R712", "R713", "R715", "R740", "foreign"}));
     add->add_option("--flash", a->flash, "flash profile (see: drivesim profiles)");
     add->add_option("--port", a->port, "USB port path such as 1-3 (default: the next free port)");
     add->add_option("--serial", a->serial, "USB serial number (default: generated)");

@@ -13,7 +13,7 @@ namespace {
 
 struct FaultOptions {
     std::string bench, letter;
-    std::vector<std::string> platform, check, bitflip;
+    std::vector<std::string> platform, check, bitflip, hang;
     std::vector<std::uint32_t> eraseFail, programFail;
     std::uint32_t notReady = 0, removeAfter = 0, requestLimit = 0;
     bool clear = false;
@@ -50,6 +50,9 @@ void AddFaultCommands(CLI::App& app) {
         "--check", o->check,
         "NAME[:N[:KEY:ASC:ASCQ]]: the Nth request NAME (* for any request) ends in CHECK CONDITION "
         "(default sense 3:11:0)");
+    fault->add_option(
+        "--hang", o->hang,
+        "NAME[:N]: the Nth request NAME (* for any request) is never answered: the drive hangs");
     fault->add_option("--erase-fail", o->eraseFail, "erasing this block fails (a grown bad block)");
     fault->add_option("--program-fail", o->programFail, "programming this block fails");
     fault->add_option("--bitflip", o->bitflip,
@@ -76,6 +79,10 @@ void AddFaultCommands(CLI::App& app) {
             rules.push_back(sim::CheckFault(f.at(0), f.size() > 1 ? ParseNumber(f[1], "N") : 1, byte(2, 3),
                                             byte(3, 0x11), byte(4, 0)));
         }
+        for (const std::string& h : o->hang) {
+            const auto f = Fields(h);
+            rules.push_back(sim::HangFault(f.at(0), f.size() > 1 ? ParseNumber(f[1], "N") : 1));
+        }
         for (std::uint32_t b : o->eraseFail) {
             rules.push_back(sim::BlockFault(sim::FaultKind::EraseFailure, b));
         }
@@ -94,7 +101,8 @@ void AddFaultCommands(CLI::App& app) {
                                               static_cast<std::uint8_t>(ParseNumber(f[2], "mask"))));
         }
         for (const auto& r : rules) {
-            if ((r.kind == sim::FaultKind::PlatformFailure || r.kind == sim::FaultKind::CheckCondition) &&
+            if ((r.kind == sim::FaultKind::PlatformFailure || r.kind == sim::FaultKind::CheckCondition ||
+                 r.kind == sim::FaultKind::Hang) &&
                 !sim::IsKnownCommandName(r.command)) {
                 Fail(std::string("unknown request name '") + r.command + "'");
             }

@@ -18,6 +18,9 @@ class LockFile {
 
     // Waits for the lock; false with the system's error code when it cannot be taken.
     bool Lock(std::uint32_t& error);
+    // Takes the lock only when it is free; false with `busy` set when another holder has it, or
+    // with the system's error code.
+    bool TryLock(bool& busy, std::uint32_t& error);
     void Unlock();
 
   private:

@@ -41,6 +41,19 @@ bool LockFile::Lock(std::uint32_t& error) {
     return true;
 }
 
+bool LockFile::TryLock(bool& busy, std::uint32_t& error) {
+    int status = 0;
+    do {
+        status = flock(native_->fd, LOCK_EX | LOCK_NB);
+    } while (status != 0 && errno == EINTR);
+    busy = status != 0 && errno == EWOULDBLOCK;
+    if (status != 0) {
+        error = static_cast<std::uint32_t>(errno);
+        return false;
+    }
+    return true;
+}
+
 void LockFile::Unlock() {
     flock(native_->fd, LOCK_UN);
 }

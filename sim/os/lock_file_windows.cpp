@@ -46,6 +46,18 @@ bool LockFile::Lock(std::uint32_t& error) {
     return true;
 }
 
+bool LockFile::TryLock(bool& busy, std::uint32_t& error) {
+    OVERLAPPED at{};
+    if (!LockFileEx(native_->handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, kAllLow,
+                    kAllHigh, &at)) {
+        error = GetLastError();
+        busy = error == ERROR_LOCK_VIOLATION;
+        return false;
+    }
+    busy = false;
+    return true;
+}
+
 void LockFile::Unlock() {
     OVERLAPPED at{};
     UnlockFileEx(native_->handle, 0, kAllLow, kAllHigh, &at);

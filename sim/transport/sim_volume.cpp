@@ -73,7 +73,43 @@ char LetterOf(std::string_view name) {
     return name.size() == 1 ? ::sim::NormalizeLetter(name[0]) : 0;
 }
 
+class BenchWriterLock : public DriveLock {
+  public:
+    explicit BenchWriterLock(std::unique_ptr<::sim::os::LockFile> file) : file_(std::move(file)) {}
+    ~BenchWriterLock() override { file_->Unlock(); }
+
+  private:
+    std::unique_ptr<::sim::os::LockFile> file_;
+};
+
 }  // namespace
+
+DriveLockResult LockBenchDrive(std::string_view benchDir, std::string_view name) {
+    DriveLockResult result;
+    const std::filesystem::path bench(benchDir);
+    const char letter = LetterOf(name);
+    std::string error;
+    const auto description = ::sim::LoadBench(bench, error);
+    const ::sim::BenchDriveEntry* entry = nullptr;
+    std::uint8_t unit = 0;
+    if (letter != 0 && description) {
+        entry = description->FindByUnitLetter(letter, &unit);
+    }
+    if (entry == nullptr) {
+        result.error = ENOENT;
+        return result;
+    }
+    auto file = ::sim::os::LockFile::Open(::sim::DriveLockPath(bench, *entry).parent_path() / "writer.lock",
+                                          result.error);
+    if (file == nullptr) {
+        return result;
+    }
+    if (!file->TryLock(result.heldElsewhere, result.error)) {
+        return result;
+    }
+    result.lock = std::make_unique<BenchWriterLock>(std::move(file));
+    return result;
+}
 
 OpenResult OpenBenchVolume(std::string_view benchDir, std::string_view name, Clock& clock) {
     const std::filesystem::path bench(benchDir);

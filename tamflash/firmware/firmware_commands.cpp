@@ -59,6 +59,7 @@ bool InvalidateOldInformationBlock(Context& ctx, std::uint32_t block) {
         "\nThe old information block at A(%x) can neither be erased nor overwritten: nothing written; "
         "program the drive with \"-winfo B C\" at blocks before it.\n",
         block);
+    ctx.Fail();
     return false;
 }
 
@@ -72,6 +73,7 @@ bool PlaceInformationBlock(Context& ctx) {
     if (!devcmd::ReadPHYSectors(ctx.dev, ctx.Code_Addr, ctx.SectorNumber, ctx.WriteBuffer.span(), false)) {
         // What the buffer holds is not the drive's sector: it must not choose blocks to erase.
         out.Printf("\nThe read of A(%x) failed: nothing erased, nothing written.\n", ctx.Code_Addr);
+        ctx.Fail();
         return false;
     }
     if (ctx.WriteBuffer[0] == kInfoSignatureFirstByte && !HasWord(ctx, kFirstValue) &&
@@ -87,6 +89,7 @@ bool PlaceInformationBlock(Context& ctx) {
             const EraseResult r = media::EraseBlock(ctx, block);
             if (r == EraseResult::NoAnswer) {
                 out.Printf("\nThe erase of A(%x) failed: the firmware write stops here.\n", block);
+                ctx.Fail();
                 return false;
             }
             if (r == EraseResult::Bad && block == ctx.Code_Addr &&
@@ -134,6 +137,7 @@ bool NamedBlocksUsable(Context& ctx, const FirmwareImage& image) {
         "\nBlocks refused: %s (information block %x, code blocks %x to %x, flash blocks 0 to %x); nothing "
         "erased, nothing written.\n",
         problem, infoBlock, codeBlock, codeBlock + codeBlocks - 1, total - 1);
+    ctx.Fail();
     return false;
 }
 
@@ -157,6 +161,7 @@ std::optional<int> WriteAndCheckCode(Context& ctx, FirmwareJob& job) {
         if (pass == maxPasses) {
             ctx.out.Printf("\nThe firmware was not written after %d write passes%s: giving up.\n", maxPasses,
                            job.fixedTarget ? " on the same blocks" : "");
+            ctx.Fail();
             return std::nullopt;
         }
     }
@@ -165,9 +170,11 @@ std::optional<int> WriteAndCheckCode(Context& ctx, FirmwareJob& job) {
 void RestartController(Context& ctx) {
     if (devcmd::TurnOnISP2(ctx.dev) != 0) {
         ctx.out.Write(kTurnOnIsp2Failed);
+        ctx.Fail();
         return;
     }
     ctx.out.Write("\nSUCCESS TurnOnISP2 \n");
+    ctx.Succeed();
 }
 
 // The next block to try for the information block: two blocks on after the first failure,
@@ -203,6 +210,7 @@ bool WriteInformationBlock(Context& ctx, const FirmwareJob& job) {
             out.Write(
                 "\nThe information block cannot be formed from these settings: it was not written; "
                 "correct Flash_4DSFactor in flash_S.dat.\n");
+            ctx.Fail();
             return false;
         }
         if (attempt == kInfoBlockAttempts) {
@@ -210,11 +218,13 @@ bool WriteInformationBlock(Context& ctx, const FirmwareJob& job) {
         }
         if (!devcmd::GetPhyInquiry(ctx.dev, kFlashParamsQuery, ctx.ReadBuffer.span())) {
             out.Write("\nGetPhyInquiry failed: the information block was not written.\n");
+            ctx.Fail();
             return false;
         }
         const std::uint16_t maxLog = MaxLogSectors(ctx);
         if (MaxPhySectors(ctx) == 0 || maxLog == 0) {
             out.Write("\nFlash parameters without a block size: the information block was not written.\n");
+            ctx.Fail();
             return false;
         }
         ctx.Code_Addr = NextInfoBlockCandidate(ctx, job, attempt, maxLog);
@@ -224,6 +234,7 @@ bool WriteInformationBlock(Context& ctx, const FirmwareJob& job) {
         if (r == EraseResult::NoAnswer) {
             out.Printf("\nThe erase of A(%x) failed: the information block was not written.\n",
                        ctx.Code_Addr);
+            ctx.Fail();
             return false;
         }
         erased = r == EraseResult::Good;
@@ -233,6 +244,7 @@ bool WriteInformationBlock(Context& ctx, const FirmwareJob& job) {
     }
     out.Printf("\nThe information block was not written after %d attempts: the drive is not programmed.\n",
                kInfoBlockAttempts);
+    ctx.Fail();
     return false;
 }
 
@@ -240,6 +252,7 @@ bool WriteInformationBlock(Context& ctx, const FirmwareJob& job) {
 bool WriteCardBlock(Context& ctx) {
     if (!devcmd::GetPhyInquiry(ctx.dev, kFlashParamsQuery, ctx.ReadBuffer.span())) {
         ctx.out.Write("\nGetPhyInquiry failed: the card information block was not written.\n");
+        ctx.Fail();
         return false;
     }
     ctx.CardInfoBlock.fill(0);
@@ -251,6 +264,7 @@ bool WriteCardBlock(Context& ctx) {
     ctx.out.Write("\nWrt_Card_Info");
     if (!records::WriteCardInfoBlock(ctx)) {
         ctx.out.Write("\nThe card information block was not written: the drive is not fully programmed.\n");
+        ctx.Fail();
         return false;
     }
     return true;
@@ -261,11 +275,13 @@ void PrintFinalState(Context& ctx) {
     const auto paramsSpan = ctx.ReadBuffer.span().subspan(kFinalParamsOffset);
     if (!devcmd::GetPhyInquiry(ctx.dev, 0, paramsSpan)) {
         ctx.out.Write("\nGetPhyInquiry failed: the flash parameters are not shown.\n");
+        ctx.Fail();
         return;
     }
     records::ApplyFlashParams(ctx, params);
     if (!devcmd::GetPhyInquiry(ctx.dev, 0, paramsSpan)) {
         ctx.out.Write("\nGetPhyInquiry failed: the flash totals are not shown.\n");
+        ctx.Fail();
         return;
     }
     PrintFlashTotals(ctx.out, records::FlashParams(params));
@@ -274,6 +290,7 @@ void PrintFinalState(Context& ctx) {
 void PrintVersion(Context& ctx) {
     if (!devcmd::Inquiry(ctx.dev)) {
         ctx.out.Write("\nInquiry failed: the version is not shown.\n");
+        ctx.Fail();
         return;
     }
     ctx.out.Write("Version1 = ");
@@ -288,12 +305,14 @@ bool LoadRestartCode(Context& ctx) {
     }
     ctx.out.Write(
         "\nThe restart code was not loaded: the controller was not restarted (TurnOnISP2 not sent).\n");
+    ctx.Fail();
     return false;
 }
 
 void FinishWisp(Context& ctx, int kk) {
     if (kk > kFailAboveKk) {
         ctx.out.Write("\n****************ERROR wisp*********************\n");
+        ctx.Fail();
         return;
     }
     ctx.out.Write("\n****************SUCCESS wisp*********************\n ");
@@ -307,6 +326,7 @@ void FinishWinfo(Context& ctx, const FirmwareJob& job, int kk) {
     if (kk > kFailAboveKk) {
         ctx.out.Printf("\nThe code read back with errors (kk=%x): the information block was not written.\n",
                        kk);
+        ctx.Fail();
         return;
     }
     if (!WriteInformationBlock(ctx, job)) {
@@ -321,8 +341,10 @@ void FinishWinfo(Context& ctx, const FirmwareJob& job, int kk) {
     }
     if (devcmd::TurnOnISP2(ctx.dev) != 0) {
         ctx.out.Write(kTurnOnIsp2Failed);
+        ctx.Fail();
     } else {
         ctx.out.Write("\nSUCCESS TurnOnISP2 \n");
+        ctx.Succeed();
         PrintFinalState(ctx);
     }
     PrintVersion(ctx);
@@ -369,6 +391,7 @@ void RunFirmwareWrite(Context& ctx) {
     if (!devcmd::ReadXdata(ctx.dev, devcmd::xdata::kDualDetect,
                            ctx.ReadBuffer.span().subspan(kDualDetectOffset), 0, false)) {
         ctx.out.Write("\nReadXdata failed: the firmware write stops here.\n");
+        ctx.Fail();
         return;
     }
     job.dualDetect = ctx.ReadBuffer[kDualDetectOffset];

@@ -31,6 +31,7 @@ EraseResult EraseForWrite(Context& ctx, std::uint32_t addr) {
     const EraseResult r = media::EraseBlock(ctx, addr);
     if (r == EraseResult::NoAnswer) {
         ctx.out.Printf("\nThe erase of A(%x) failed: the firmware write stops here.\n", addr);
+        ctx.Fail();
     }
     return r;
 }
@@ -45,6 +46,7 @@ void MoveTargetOn(Context& ctx, const FirmwareJob& job, const PassGeometry& g) {
 // A request whose reply the write needs did not come: the write stops with a line saying so.
 PassOutcome StopAfterFailed(Context& ctx, const char* request) {
     ctx.out.Printf("\n%s failed: the firmware write stops here.\n", request);
+    ctx.Fail();
     return PassOutcome::End;
 }
 
@@ -65,6 +67,7 @@ bool EraseBeforeWrite(Context& ctx, const FirmwareJob& job, const PassGeometry& 
             ctx.out.Printf("\nPHYErase A(%x)", block);
             if (r == EraseResult::NoAnswer) {
                 ctx.out.Printf("\nThe erase of A(%x) failed: the firmware write stops here.\n", block);
+                ctx.Fail();
                 return false;
             }
             previous = block;
@@ -81,6 +84,7 @@ bool EraseBeforeWrite(Context& ctx, const FirmwareJob& job, const PassGeometry& 
                 "\nThe block named for the information block (A(%x)) does not erase: nothing written; "
                 "name another block.\n",
                 ctx.Code_Addr);
+            ctx.Fail();
         }
         return r == EraseResult::Good;
     }
@@ -101,6 +105,7 @@ bool EraseBeforeWrite(Context& ctx, const FirmwareJob& job, const PassGeometry& 
         "\nNo block from A(%x) back %d blocks erased well: the information block has no place, "
         "nothing written.\n",
         ctx.Code_Addr, kMaxInfoBlockErases);
+    ctx.Fail();
     return false;
 }
 
@@ -324,6 +329,7 @@ CheckOutcome RunCheckPass(Context& ctx, FirmwareJob& job) {
         if (!readBack) {
             // What the buffer holds is an earlier sector: comparing it would prove nothing.
             out.Printf("\nThe read-back of A(%x) failed: the code was not verified.\n", ctx.StartAddr);
+            ctx.Fail();
             return {PassOutcome::End, kk};
         }
         for (std::size_t i = 0; i < written.size() && i < read.size(); ++i) {
@@ -342,6 +348,7 @@ CheckOutcome RunCheckPass(Context& ctx, FirmwareJob& job) {
                         "\nThe code read back with more than %d wrong bytes in one unit at A(%x): the "
                         "firmware write failed.\n",
                         kStopAboveKk, ctx.StartAddr);
+                    ctx.Fail();
                     return {PassOutcome::End, kk};
                 }
             }

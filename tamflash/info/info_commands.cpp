@@ -156,6 +156,7 @@ void RunDump1(Context& ctx) {
     ctx.dev.sectorSize = kDump1SectorSize;
     ctx.out.Printf("\nStartAddr=%x,SectorNumber=%x,ii=%x", ctx.StartAddr, ctx.SectorNumber, ii);
     devcmd::ReadPHYSectors(ctx.dev, ctx.StartAddr, ctx.SectorNumber, ctx.ReadBuffer.span(), true);
+    ctx.SucceedIfAnswered();
     devcmd::TurnOnISP(ctx.dev);
 }
 

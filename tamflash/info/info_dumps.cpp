@@ -32,6 +32,7 @@ bool ProbeUnread(Context& ctx, std::uint32_t addr, int pass) {
     ctx.out.Printf(
         "\nThe sector at %x could not be read in pass %x: the cycles stop, nothing was compared.\n", addr,
         pass);
+    ctx.Fail();
     return false;
 }
 
@@ -47,6 +48,7 @@ bool ProbePass(Context& ctx, std::uint16_t remaining, int pass) {
         devcmd::HexDump(ctx.out, ctx.ReadBuffer.data, kProbeDumpLength);
         devcmd::HexDump(ctx.out, ctx.WriteBuffer.data, kProbeDumpLength);
         ctx.out.Printf("\nAError %x\n", pass);
+        ctx.Fail();
         return false;
     }
     ctx.out.Printf(",%x", ctx.ReadBuffer[0]);
@@ -55,6 +57,7 @@ bool ProbePass(Context& ctx, std::uint16_t remaining, int pass) {
     }
     if (ctx.ReadBuffer[0] != ctx.WriteBuffer[kSecondProbeOffset]) {
         ctx.out.Printf("\nBError %x\n", pass);
+        ctx.Fail();
         return false;
     }
     ctx.out.Printf(",%x", ctx.ReadBuffer[0]);
@@ -117,6 +120,7 @@ void RewriteDumpedSectors(Context& ctx, const RewritePlan& plan, std::uint16_t m
     // Sectors are only written into a block that erased well.
     if (EraseChecked(ctx, ctx.StartAddr) != media::EraseResult::Good) {
         ctx.out.Printf("\nThe erase of the block at %x failed: nothing was written.\n", ctx.StartAddr);
+        ctx.Fail();
         return;
     }
     block.Sector(plan.first)[0] = kRewriteMark;
@@ -126,6 +130,7 @@ void RewriteDumpedSectors(Context& ctx, const RewritePlan& plan, std::uint16_t m
     }
     ctx.out.Write("ReadPHYSectors\n");
     devcmd::ReadPHYSectors(d, ctx.StartAddr, 1, ctx.ReadBuffer.span(), true);
+    ctx.SucceedIfAnswered();
 }
 
 }  // namespace
@@ -163,6 +168,7 @@ void RunPhysicalDump(Context& ctx) {
     if (const char* problem = SectorCountProblem(ctx.SectorNumber, sectorSize, kDumpBufferSize)) {
         ctx.out.Printf("\nSectorNumber=%x of %x bytes refused: %s (at most %zx bytes).\n", ctx.SectorNumber,
                        sectorSize, problem, kDumpBufferSize);
+        ctx.Fail();
         return;
     }
     if (a.ii > 1 && !RunStabilityCycles(ctx, a.ii)) {
@@ -172,8 +178,10 @@ void RunPhysicalDump(Context& ctx) {
     if (!devcmd::ReadPHYSectors(ctx.dev, ctx.StartAddr, ctx.SectorNumber, ctx.ReadBuffer.span(), true)) {
         ctx.out.Printf("\nThe sectors at %x could not be read: nothing is offered for rewriting.\n",
                        ctx.StartAddr);
+        ctx.Fail();
         return;
     }
+    ctx.Succeed();  // the dump is on screen
     const std::optional<RewritePlan> plan =
         PlanRewrite(ctx.StartAddr, ctx.SectorNumber, maxPhySectors, maxLogSectors);
     if (!plan) {
@@ -207,6 +215,7 @@ void RunRedundantDump(Context& ctx) {
                        ctx.SectorNumber, ctx.dev.sectorSize, a.ii, kStartAddr1);
         devcmd::ReadRedundant(ctx.dev, ctx.StartAddr, ctx.ReadBuffer.span(), true);
         ctx.StartAddr += a.ii;
+        ctx.SucceedIfAnswered();
     }
 }
 

@@ -109,6 +109,7 @@ void RunMarkBad(Context& ctx) {
     std::ifstream file(name);
     if (!file.is_open()) {
         out.Printf("The file %s was not opened\n", name.c_str());
+        ctx.Fail();
         return;
     }
     out.Printf("The file %s was opened\n", name.c_str());
@@ -116,6 +117,7 @@ void RunMarkBad(Context& ctx) {
     const BadBlockList list = ReadBadBlockList(file);
     if (!list.problem.empty()) {
         out.Printf("\nThe list %s is refused, no block was marked: %s\n", name.c_str(), list.problem.c_str());
+        ctx.Fail();
         return;
     }
 
@@ -127,6 +129,7 @@ void RunMarkBad(Context& ctx) {
     out.Printf(",Max_SB=%8x", last);
     if (params.maxPhySectors() == 0 || params.maxLogSectors() == 0) {
         out.Write("\nFlash parameters without a block size: no block was marked.\n");
+        ctx.Fail();
         return;
     }
     const std::uint32_t flashBlocks = std::uint32_t{params.MAXChip()} * params.MAXZone() * params.MAXBlock();
@@ -136,6 +139,7 @@ void RunMarkBad(Context& ctx) {
                 "\nThe list %s is refused, no block was marked: line %zu names block %s, the flash has %x "
                 "blocks.\n",
                 name.c_str(), list.lines[i], list.blocks[i].c_str(), flashBlocks);
+            ctx.Fail();
             return;
         }
     }
@@ -148,6 +152,7 @@ void RunMarkBad(Context& ctx) {
         out.Printf(",StartAddr=%8x", ctx.StartAddr);
         devcmd::MarkBadBlock(ctx.dev, ctx.StartAddr, 1);
     }
+    ctx.SucceedIfAnswered();
 }
 
 }  // namespace tamflash

@@ -80,6 +80,7 @@ bool EraseCodeBlocks(Context& ctx, std::uint32_t ispBlock, std::uint16_t maxLogS
                 break;
             case media::EraseResult::Bad:
                 ctx.out.Printf("\nError PHYErase A(%x)", *block);
+                ctx.Fail();
                 allErased = false;
                 break;
             case media::EraseResult::NoAnswer:
@@ -88,6 +89,7 @@ bool EraseCodeBlocks(Context& ctx, std::uint32_t ispBlock, std::uint16_t maxLogS
                     "drive "
                     "and run again.\n",
                     *block);
+                ctx.Fail();
                 return false;
         }
     }
@@ -162,6 +164,7 @@ void RunInformationReadout(Context& ctx) {
     PrintFlashTotals(out, params);
     PrintStamp(ctx, stampAt);
     PrintVersionTexts(ctx);
+    ctx.Succeed();  // the readout is on screen; what follows is the erase offer
 
     if (!geometryKnown) {
         out.Printf(
@@ -173,6 +176,7 @@ void RunInformationReadout(Context& ctx) {
     if (damagedQuarter) {
         // Its ISP block address may name any block of the flash.
         records::ReportDamagedInfoBlock(out, ctx.Code_Addr, *damagedQuarter);
+        ctx.Fail();
         return;
     }
     ctx.Code_Addr = TruncateTo(ctx.Code_Addr, maxLog);
@@ -182,6 +186,7 @@ void RunInformationReadout(Context& ctx) {
             "drive "
             "again with -winfo.\n",
             ctx.Code_Addr, ispBlock);
+        ctx.Fail();
         return;
     }
     out.Write("\n=======================\n");

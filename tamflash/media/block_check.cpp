@@ -199,6 +199,7 @@ void CheckFlashBlocks(Context& ctx) {
     }
 
     out.Printf("\nPB_bad=%d", run.badTotal);
+    ctx.Succeed();
     WriteCodeRam(ctx, run.image + kCheckSection);
     devcmd::TurnOnISP2(ctx.dev);
 }

@@ -119,6 +119,7 @@ void EraseBlockRange(Context& ctx) {
         a += S;
     }
 
+    ctx.Succeed();  // the range was walked to its end
     if (wholeFlash) {
         out.Printf("\nTotal Erase block=%d, Bad block=%d\n", static_cast<int>(j),
                    static_cast<int>(badList.size()));
@@ -126,6 +127,7 @@ void EraseBlockRange(Context& ctx) {
     }
     if (notAnswered != 0) {
         out.Printf("\nErase requests that failed=%d (blocks neither erased nor marked bad)\n", notAnswered);
+        ctx.Fail();
     }
 }
 

@@ -126,6 +126,7 @@ void ScanBlocksWriteVerify(Context& ctx) {
         if (!answered || !ctx.dev.lastIo.ok) {
             // A drive that stopped answering tells nothing about its blocks.
             out.Printf("\nThe drive did not answer at A(%x): the scan stops here.\n", address);
+            ctx.Fail();
             break;
         }
 
@@ -169,6 +170,7 @@ void ScanBlocksWriteVerify(Context& ctx) {
     out.Printf("\nPB=%4x,iStartAddr=%6x,BlockNumber=%6x", Low32(a / S), Low32(a), B);
     out.Printf("\nTotal Erase block=%d, Bad block=%d\n", static_cast<int>(erased),
                static_cast<int>(badList.size()));
+    ctx.Succeed();
     PrintBadList(ctx, badList, S);
 }
 

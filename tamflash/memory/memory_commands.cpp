@@ -56,6 +56,7 @@ void TestRamPattern(Context& ctx, const RamPattern& pattern, unsigned pages) {
         if (address + kXdataPage > kXdataBankEnd) {
             // The requests carry 16-bit addresses: a page past the bank would land at its start.
             ctx.out.Printf("\nXDATA ends at FFFF: pages from %x on are not tested", address);
+            ctx.Fail();
             return;
         }
         const auto at = static_cast<std::uint16_t>(address);
@@ -67,6 +68,7 @@ void TestRamPattern(Context& ctx, const RamPattern& pattern, unsigned pages) {
             }
             ctx.out.Printf("\nWriteXdata(%x) W=%2x,R=%2x ", static_cast<unsigned>(address + i), written[i],
                            read[i]);
+            ctx.Fail();
             if (mismatches++ > kMismatchesBeforeGivingUp) {
                 return;
             }
@@ -94,6 +96,7 @@ void RunCodeMemoryCompare(Context& ctx) {
     std::ifstream file = OpenForReading(kCodeImageName);
     if (!file.is_open()) {
         ctx.out.Printf("The file %s was not opened\n", kCodeImageName);
+        ctx.Fail();
         return;
     }
     EnsureBuffer(ctx, ctx.WriteBuffer, kCodeMemorySize);
@@ -110,9 +113,11 @@ void RunCodeMemoryCompare(Context& ctx) {
                                ctx.ReadBuffer.span().subspan(address, kXdataPage), false);
     }
     devcmd::HexDump(ctx.out, ctx.ReadBuffer.data, kCodeMemorySize);
+    ctx.SucceedIfAnswered();
     for (std::size_t i = 0; i < imageBytes; ++i) {
         if (ctx.WriteBuffer[i] != ctx.ReadBuffer[i]) {
             ctx.out.Printf("\nErr %zx,%x,%x", i, ctx.WriteBuffer[i], ctx.ReadBuffer[i]);
+            ctx.Fail();
         }
     }
 }
@@ -130,6 +135,7 @@ void RunXdataDump(Context& ctx) {
         // A count past the 512 bytes read shows what else the buffer holds, never beyond it.
         devcmd::HexDump(ctx.out, ctx.ReadBuffer.data,
                         std::min<std::size_t>(ctx.SectorNumber, ctx.ReadBuffer.size));
+        ctx.Succeed();
     }
 }
 
@@ -141,6 +147,7 @@ void RunWriteFifo(Context& ctx) {
     std::ifstream file = OpenForReading(name);
     if (!file.is_open()) {
         ctx.out.Printf("The file %s was not opened\n", name.c_str());
+        ctx.Fail();
         return;
     }
     ctx.out.Printf("The file %s was opened\n", name.c_str());
@@ -157,6 +164,7 @@ void RunWriteFifo(Context& ctx) {
     const auto at = static_cast<std::uint16_t>(ctx.StartAddr);
     devcmd::WriteFIFO(ctx.dev, at, kXdataPage, ctx.WriteBuffer.span().first(kXdataPage));
     devcmd::ReadXdata(ctx.dev, at, ctx.ReadBuffer.span(), kXdataPage, true);
+    ctx.SucceedIfAnswered();
 }
 
 void RunCheckRam(Context& ctx) {
@@ -173,6 +181,7 @@ void RunCheckRam(Context& ctx) {
         TestRamPattern(ctx, pattern, pages);
     }
     ctx.out.Printf(",WriteXdata done(A=%x,N=%x)\n", ctx.StartAddr, ctx.SectorNumber);
+    ctx.SucceedIfAnswered();
 }
 
 void RunWriteProtectSwitch(Context& ctx) {
@@ -186,13 +195,16 @@ void RunWriteProtectSwitch(Context& ctx) {
     if (!devcmd::SetWriteProtect(ctx.dev, ctx.ReadBuffer.span())) {
         ctx.out.Write(
             "\nSetWriteProtect failed: the write protection is unknown. Check the drive and run again.\n");
+        ctx.Fail();
     }
+    ctx.SucceedIfAnswered();
 }
 
 void RunReadCapacity(Context& ctx) {
     if (!devcmd::ReadCapacity(ctx.dev)) {
         ctx.out.Write(
             "\nReadCapacity failed: the drive did not report its capacity. Check the drive and run again.\n");
+        ctx.Fail();
         return;
     }
     const std::uint8_t* reply = ctx.dev.buffered.Data;
@@ -207,6 +219,7 @@ void RunReadCapacity(Context& ctx) {
     const std::uint64_t bytes = (std::uint64_t{lastLba} + 1) * blockLength;
     ctx.out.Printf("Total Capacity(Bytes) = %" PRIu64 "\n", bytes);
     ctx.out.Printf("Total Capacity(MBytes) = %" PRIu64 " MB\n", bytes >> 20);
+    ctx.Succeed();
 }
 
 }  // namespace tamflash

@@ -49,6 +49,7 @@ void ReportIncomplete(Context& ctx, const char* step) {
         "\n****Error: %s failed, the exchange with the drive is incomplete. Check the drive and run the "
         "command again.\n",
         step);
+    ctx.Fail();
 }
 
 void LogInOrOut(Context& ctx, std::uint8_t mode) {
@@ -59,6 +60,7 @@ void LogInOrOut(Context& ctx, std::uint8_t mode) {
         return;
     }
     ctx.out.Write("\nSuccess");
+    ctx.Succeed();
 }
 
 void ExchangeCodes(Context& ctx, const RandomFill& random) {
@@ -106,6 +108,7 @@ void ExchangeCodes(Context& ctx, const RandomFill& random) {
         return;
     }
     ctx.out.Write(ctx.ReadBuffer[kOutcomeByte] == 0 ? "\nSuccess" : "\n****Error");
+    ctx.Conclude(ctx.ReadBuffer[kOutcomeByte] == 0);
 }
 
 }  // namespace
@@ -131,9 +134,11 @@ void RunLogin(Context& ctx, const RandomFill& random) {
         ctx.out.Write(
             "\nReportStatus was not answered: nothing was sent. Check the drive and run the command "
             "again.\n");
+        ctx.Fail();
         return;
     }
     ctx.out.Printf("\nReportStatus=%x", ctx.ReadBuffer[0]);
+    ctx.Succeed();  // the status is the readout; a mode below decides again
     if (!HasWord(ctx, kFirstValue)) {
         return;
     }
@@ -147,6 +152,7 @@ void RunLogin(Context& ctx, const RandomFill& random) {
         ExchangeCodes(ctx, random);
     } else {
         ctx.out.Write("\nSuccess");
+        ctx.Succeed();
     }
 }
 

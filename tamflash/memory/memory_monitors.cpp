@@ -19,6 +19,7 @@ constexpr std::uint32_t kTickSliceMs = 1;           // how finely the pass wait 
 // Ends the progress line so the shell prompt starts on a line of its own.
 void ReportStopped(Context& ctx) {
     ctx.out.Write("\nStopped by Ctrl-C.\n");
+    ctx.SucceedIfAnswered();  // a monitor runs until stopped
     ctx.out.Flush();
 }
 
@@ -74,9 +75,11 @@ void RunAutoRunAndPortStatus(Context& ctx, platform::StopRequest& stop) {
                 ",SetHideAutoRun failed: the drive did not answer, bHide_AutoRun is unknown. Check the drive "
                 "and "
                 "run again.\n");
+            ctx.Fail();
             return;
         }
         ctx.out.Printf(",return bHide_AutoRun=%x\n", ctx.ReadBuffer[0]);
+        ctx.Succeed();
         return;
     }
     for (std::uint32_t pass = 0;; ++pass) {

@@ -49,12 +49,14 @@ void RunTimingRefresh(Context& ctx) {
             "\nThe code block address (XDATA 412F) could not be read: nothing changed. Check the drive and "
             "run "
             "again.\n");
+        ctx.Fail();
         return;
     }
     const std::uint16_t compact = devcmd::Be16(ctx.ReadBuffer.data);
     if (compact > kHighestProgrammedAddress) {
         // A blank drive: the value names no code block, and erasing it would hit an arbitrary one.
         ctx.out.Printf("\nCode_Addr=%x: the drive is not programmed, nothing changed\n", compact);
+        ctx.Fail();
         devcmd::TurnOnISP(ctx.dev);
         return;
     }
@@ -69,6 +71,7 @@ void RunTimingRefresh(Context& ctx) {
     if (phySectors == 0 || sectorBytes == 0 || std::size_t{phySectors} * sectorBytes > kMaxSavedBlockBytes) {
         ctx.out.Printf("\nFlash parameters unusable (maxPhySectors=%x, sectorSize=%x): nothing changed\n",
                        phySectors, sectorBytes);
+        ctx.Fail();
         return;
     }
     const std::uint32_t blockNumber = compact / phySectors;
@@ -88,6 +91,7 @@ void RunTimingRefresh(Context& ctx) {
     const std::size_t infoSector = ctx.Code_Addr - block.start;
     if (block.Sector(infoSector)[0] != kSignatureFirstByte) {
         ctx.out.Write("\nCIS not find");
+        ctx.Fail();
         return;
     }
 
@@ -99,12 +103,14 @@ void RunTimingRefresh(Context& ctx) {
             break;
         case media::EraseResult::Bad:
             ctx.out.Printf("\nError PHYErase A(%x)", ctx.Code_Addr);
+            ctx.Fail();
             return;
         case media::EraseResult::NoAnswer:
             ctx.out.Printf(
                 "\nError PHYErase A(%x): nothing was written, the timing is unchanged. Check the drive "
                 "and run again.\n",
                 ctx.Code_Addr);
+            ctx.Fail();
             return;
     }
     ctx.out.Printf("\nPHYErase A(%x)", ctx.Code_Addr);
@@ -116,6 +122,7 @@ void RunTimingRefresh(Context& ctx) {
     devcmd::ReadPHYSectors(ctx.dev, ctx.Code_Addr, 1, ctx.ReadBuffer.span(), false);
     devcmd::HexDump(ctx.out, ctx.ReadBuffer.data, kSectorDumpBytes);
     devcmd::TurnOnISP(ctx.dev);
+    ctx.SucceedIfAnswered();
 }
 
 }  // namespace tamflash

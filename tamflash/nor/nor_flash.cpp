@@ -75,6 +75,7 @@ bool LoadServiceProgram(Context& ctx) {
     for (std::size_t i = 0; i < kServiceProgramBytes; ++i) {
         if (ctx.ReadBuffer[i] != ctx.WriteBuffer[i]) {
             ctx.out.Printf("\nError WriteXdata %zx=%x ", i, ctx.ReadBuffer[i]);
+            ctx.Fail();
         }
     }
     ctx.out.Write("ISP Bank 9 WriteXdata done\n");

@@ -39,6 +39,7 @@ std::optional<Input> ReadInput(Context& ctx, const std::string& name, std::size_
     const std::filesystem::file_status status = std::filesystem::status(name, ec);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
         ctx.out.Printf("The file '%s' is not a regular file (a directory?): nothing written\n", name.c_str());
+        ctx.Fail();
         return std::nullopt;
     }
     std::ifstream in(name, std::ios::binary);
@@ -121,6 +122,7 @@ void RunFill128k(Context& ctx) {
     if (input->size > kFilledSize) {
         ctx.out.Printf("The file %s is longer than 128 KiB (%ju bytes): nothing written\n", kFillInput,
                        input->size);
+        ctx.Fail();
         return;
     }
     const std::string* target = OutputWord(ctx, "fill128k");
@@ -130,7 +132,7 @@ void RunFill128k(Context& ctx) {
     ctx.out.Printf(" open %s\n", target->c_str());
     Bytes& image = input->head;
     image.resize(kFilledSize, 0);
-    WriteAndReport(ctx, *target, {image});
+    ctx.Conclude(WriteAndReport(ctx, *target, {image}));
 }
 
 void RunChkSum(Context& ctx) {
@@ -144,6 +146,7 @@ void RunChkSum(Context& ctx) {
     if (loader->size < stamp::kLoaderSize) {
         ctx.out.Printf("The file %s is shorter than 16 KiB (%ju bytes): nothing written\n", kLoaderInput,
                        loader->size);
+        ctx.Fail();
         return;
     }
     const std::string* target = OutputWord(ctx, "ChkSum");
@@ -158,6 +161,7 @@ void RunChkSum(Context& ctx) {
     if (file->size < stamp::kImageSize) {
         ctx.out.Printf("The file '%s' is shorter than 64 KiB (%ju bytes): nothing written\n", target->c_str(),
                        file->size);
+        ctx.Fail();
         return;
     }
     const std::span<std::uint8_t, stamp::kImageSize> image(file->head.data(), stamp::kImageSize);
@@ -170,6 +174,7 @@ void RunChkSum(Context& ctx) {
     const std::optional<platform::FoundFile> found = platform::FindFile(directory, path.filename().string());
     if (!found) {
         ctx.out.Printf("The file '%s' was not found in its directory: nothing written\n", target->c_str());
+        ctx.Fail();
         return;
     }
     const stamp::StampDate date = stamp::StampDateFromFileTime(found->lastWriteTime);
@@ -182,7 +187,8 @@ void RunChkSum(Context& ctx) {
     }
     const std::span<const std::uint8_t> loaderPart(loader->head.data(), stamp::kLoaderSize);
     const std::span<const std::uint8_t> codePart = image.subspan(stamp::kLoaderSize);
-    WriteAndReport(ctx, kCombinedOutput, {loaderPart, codePart}, "The file %s was not opened\n");
+    ctx.Conclude(
+        WriteAndReport(ctx, kCombinedOutput, {loaderPart, codePart}, "The file %s was not opened\n"));
 }
 
 }  // namespace tamflash

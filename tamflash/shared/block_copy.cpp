@@ -18,6 +18,7 @@ bool SaveBlock(Context& ctx, SavedBlock& block) {
         if (!devcmd::ReadPHYSectors(ctx.dev, address, 1, {block.Sector(i), block.sectorBytes}, false)) {
             ctx.out.Printf("\nSector %x could not be read: the block is left as it is, nothing was erased.\n",
                            address);
+            ctx.Fail();
             return false;
         }
     }
@@ -36,6 +37,7 @@ bool WriteBackBlock(Context& ctx, SavedBlock& block, std::size_t first, std::siz
                 "\nSector %x was not written back: the block at %x was erased and is incomplete. Run the "
                 "command again on a working drive.\n",
                 address, block.start);
+            ctx.Fail();
             return false;
         }
     }

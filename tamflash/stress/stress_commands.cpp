@@ -38,6 +38,7 @@ bool CompareWithReference(Context& ctx) {
             continue;
         }
         ctx.out.Printf("Error %x S=%x,D=%x\n ", static_cast<unsigned>(i + kImageOffset), reference, read);
+        ctx.Fail();
         if (++differences > kDifferencesBeforeStop) {
             return false;
         }
@@ -59,6 +60,7 @@ void RunLoopTransferTest(Context& ctx) {
     const std::size_t sectors = sectorBytes == 0 ? 0 : kReferenceBytes / sectorBytes;
     if (sectors == 0 || sectors > kMaxSectorsPerRequest) {
         ctx.out.Printf("\nsectorSize=%x cannot carry the test area: test not run\n", sectorBytes);
+        ctx.Fail();
         return;
     }
     const auto n = static_cast<std::uint16_t>(sectors);
@@ -76,6 +78,7 @@ void RunLoopTransferTest(Context& ctx) {
         devcmd::ReadXdata(ctx.dev, xdata::kBackupIspCounterGen1, ctx.ReadBuffer.span(), 0, false);
         const std::uint16_t counter = devcmd::Be16(ctx.ReadBuffer.data);
         ctx.out.Printf(",XmlcCounter=%4xH(%4d)", counter, counter);
+        ctx.SucceedIfAnswered();
     }
 }
 
@@ -90,6 +93,7 @@ void RunRepeatedRead(Context& ctx) {
     if (ctx.SectorNumber == 0 || ctx.SectorNumber > kMaxSectorsPerRequest || ctx.SectorNumber > fits) {
         ctx.out.Printf("\nSectorNumber=%x: give 1 to %zx sectors\n", ctx.SectorNumber,
                        std::min<std::size_t>(kMaxSectorsPerRequest, fits));
+        ctx.Fail();
         return;
     }
     for (int read = 0; read < kRepeatedReads; ++read) {
@@ -98,6 +102,7 @@ void RunRepeatedRead(Context& ctx) {
         }
         ctx.out.Printf("\nStartAddr=%x,SectorNumber=%x", ctx.StartAddr, ctx.SectorNumber);
         devcmd::ReadLBASectors(ctx.dev, ctx.StartAddr, ctx.SectorNumber, ctx.ReadBuffer.span());
+        ctx.SucceedIfAnswered();
     }
 }
 

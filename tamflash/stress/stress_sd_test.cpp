@@ -53,6 +53,7 @@ bool WaitForCard(Context& ctx, const CardSlot& card) {
         if (ctx.clock.TickMs() - start >= kCardInitLimitMs) {
             ctx.out.Printf("\nSD%d Init timeout: the card did not get ready within %u s", card.number,
                            static_cast<unsigned>(kCardInitLimitMs / 1000));
+            ctx.Fail();
             return false;
         }
         ctx.clock.SleepMs(kCardInitPollMs);
@@ -73,6 +74,7 @@ bool TestCard(Context& ctx, const CardSlot& card, LaggedGenerator& generator) {
     // An empty card has no sector to draw (and would divide by zero): as unavailable.
     if (capacity == kCapacityUnavailable || capacity == 0) {
         ctx.out.Write("\nRead Capacity Error ");
+        ctx.Fail();
         return false;
     }
     ctx.out.Printf("\nSD%d Capacity = %d MBytes ", card.number,
@@ -94,11 +96,13 @@ bool TestCard(Context& ctx, const CardSlot& card, LaggedGenerator& generator) {
         for (std::size_t i = 0; i < kCardSectorSize; ++i) {
             if (written[i] != read[i]) {
                 ctx.out.Printf("\ncmp error %zx %x %x ", i, written[i], read[i]);
+                ctx.Fail();
                 return false;
             }
         }
     }
     ctx.out.Printf("\nSD%d TEST OK !!!", card.number);
+    ctx.Succeed();
     return true;
 }
 

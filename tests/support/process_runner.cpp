@@ -1,6 +1,66 @@
 #include "tests/support/process_runner.h"
 
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "platform/child_process.h"
+
 namespace testsupport {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A Windows console runtime writes "\n" as "\r\n"; the tests compare what the program meant.
+std::string WithoutCarriageReturnsBeforeNewLines(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+ProcessResult RunProcess(const ProcessRun& run) {
+    // The input and the output go through files: no pipe to fill up and block either side.
+    const fs::path scratch =
+        fs::temp_directory_path() /
+        ("tam-run-" + std::to_string(std::random_device{}()) + "-" + std::to_string(std::random_device{}()));
+    fs::create_directories(scratch);
+    std::ofstream(scratch / "in", std::ios::binary) << run.input;
+
+    platform::ChildSpec spec;
+    spec.program = run.program;
+    spec.args = run.args;
+    spec.workDir = run.workDir;
+    spec.env = run.env;
+    spec.input = scratch / "in";
+    spec.output = scratch / "out";
+    if (run.errorsApart) {
+        spec.errors = scratch / "err";
+    }
+    ProcessResult result;
+    std::string error;
+    if (auto child = platform::StartChild(spec, error)) {
+        const int status = child->Wait();
+        result.status = status == platform::kChildKilled ? -1 : status;
+    }
+    result.output = WithoutCarriageReturnsBeforeNewLines(ReadAll(scratch / "out"));
+    result.errors = WithoutCarriageReturnsBeforeNewLines(ReadAll(scratch / "err"));
+    std::error_code ignored;
+    fs::remove_all(scratch, ignored);
+    return result;
+}
 
 std::vector<std::string> SplitWords(std::string_view line) {
     std::vector<std::string> words;

@@ -1,7 +1,7 @@
 #pragma once
 // Runs a program the way a user's shell would, without a shell: arguments, a working folder,
 // extra environment variables and a standard input given as text; returns its exit status and
-// what it printed. fork/exec on POSIX, CreateProcess on Windows.
+// what it printed. The child is started by platform::StartChild, the one runner of the project.
 #include <filesystem>
 #include <string>
 #include <string_view>

@@ -46,7 +46,7 @@ TEST(StartUp, OfflineUtilitiesRunWithoutOpeningADrive) {
     for (const Case& c : {Case{"fill128k", "fill128k"}, Case{"ChkSum", "chkSum"},
                           Case{"xfill128kx", "fill128k"}, Case{"myChkSum", "chkSum"}}) {
         SpineRun run;
-        EXPECT_EQ(run.Run({"tf", c.word1, "1.bin"}), tamflash::kExitRunCompleted);
+        EXPECT_EQ(run.Run({"tf", c.word1, "1.bin"}), tamflash::kExitFailed);  // stand-ins: no success
         EXPECT_THAT(run.entries, ElementsAre(c.entry)) << c.word1;
         EXPECT_THAT(run.openedNames, IsEmpty()) << c.word1;
         EXPECT_EQ(run.ctx.ReadBuffer.size, 0x20000u);  // the buffers come first

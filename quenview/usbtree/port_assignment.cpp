@@ -1,0 +1,34 @@
+#include "quenview/usbtree/port_assignment.h"
+
+#include "quenview/usbtree/port_map.h"
+#include "quenview/usbtree/topology_walk.h"
+
+namespace quenview::usbtree {
+
+bool AssignPortsFromFile(platform::UsbMachine& machine, const std::filesystem::path& pcf, DriveTable& table,
+                         std::string& error, const std::optional<std::string>& saveAs) {
+    UsbTree tree = BuildUsbTree(machine.Usb(), machine.Tree());
+    PortMap map{};
+    PortConfigState state;
+    if (!LoadPortConfig(pcf, tree, map, state, error)) {
+        return false;
+    }
+    if (state.enabled == 0) {
+        error = pcf.string() +
+                " has no usable line; each line reads \"PortIndex:N MapPortIndex:M\" with N from 0 to 15";
+        return false;
+    }
+    if (saveAs) {
+        if (!SavePortConfig(*saveAs, tree, map, state)) {
+            error = "cannot write " + PortConfigSavePath(*saveAs).string() +
+                    "; check that its folder exists and is writable";
+            return false;
+        }
+    } else {
+        CollectPortMap(tree, map);
+    }
+    AssignPorts(table, map);
+    return true;
+}
+
+}  // namespace quenview::usbtree
