@@ -1,6 +1,7 @@
 #include "tamflash/cascade.h"
 
 #include "devcmd/commands.h"
+#include "tamflash/prompt.h"
 #include "tamflash/startup.h"
 #include "tamflash/write_guard.h"
 
@@ -76,6 +77,13 @@ void RunTurnOnIsp(Context& ctx) {
 
 void RunWriteTest(Context& ctx) {
     ctx.out.Write("\ntest");
+    // The test pattern lands on the drive's first sectors: its partition table and boot sector.
+    if (!Confirm(ctx,
+                 "\nThe write test overwrites LBA 0-7 (4096 bytes) of the drive, its partition table "
+                 "included. Go on (Y/N)?")) {
+        ctx.out.Write("\nThe write test was not run: nothing written.\n");
+        return;
+    }
     ctx.dev.sectorSize = kWriteTestSectorSize;
     const std::size_t length = std::size_t{kWriteTestSectors} * kWriteTestSectorSize;
     devcmd::VendorWriteTest(ctx.dev, kWriteTestOperation, 0, kWriteTestSectors,

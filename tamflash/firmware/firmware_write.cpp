@@ -11,8 +11,10 @@
 #include "tamflash/media/flash_id.h"
 #include "tamflash/records/flash_params.h"
 #include "tamflash/records/info_block_layout.h"
+#include "tamflash/shared/block_copy.h"
 #include "tamflash/shared/info_address.h"
 #include "tamflash/shared/info_constants.h"
+#include "tamflash/shared/write_refusal.h"
 
 namespace tamflash {
 
@@ -48,18 +50,28 @@ PassOutcome StopAfterFailed(Context& ctx, const char* request) {
     return PassOutcome::End;
 }
 
+// A refused write is no bad block: every further block would be erased for nothing.
+PassOutcome StopAfterRefusal(Context& ctx) {
+    ReportWriteRefusal(ctx, "the firmware was not written and no further block is erased");
+    return PassOutcome::End;
+}
+
 bool ChipIdAnswered(const devcmd::Device& d) {
     return d.lastIo.ok && d.buffered.header.ScsiStatus == 0;
 }
 
 // Step before the write: the code blocks of "-wisp", or a good block for the information block.
-bool EraseBeforeWrite(Context& ctx, const FirmwareJob& job, const PassGeometry& g) {
+bool EraseBeforeWrite(Context& ctx, FirmwareJob& job, const PassGeometry& g) {
     if (job.wisp) {
         std::optional<std::uint32_t> previous;
         for (std::size_t i = 0; i < kWispErasedEntries; ++i) {
             const std::uint32_t block = ctx.ZCodeBlock[i] / g.maxPhySectors * g.maxLogSectors;
             if (previous == block) {
                 continue;
+            }
+            // The old code is kept once, before the first pass erases it.
+            if (!job.oldCodeKept && !KeepBlockBeforeErase(ctx, block, g.maxPhySectors)) {
+                return false;
             }
             const EraseResult r = media::EraseBlock(ctx, block);
             ctx.out.Printf("\nPHYErase A(%x)", block);
@@ -69,6 +81,7 @@ bool EraseBeforeWrite(Context& ctx, const FirmwareJob& job, const PassGeometry& 
             }
             previous = block;
         }
+        job.oldCodeKept = true;
         return true;
     }
     if (HasWord(ctx, kFirstValue)) {
@@ -86,6 +99,14 @@ bool EraseBeforeWrite(Context& ctx, const FirmwareJob& job, const PassGeometry& 
     }
     for (int tries = 0; tries < kMaxInfoBlockErases; ++tries) {
         ctx.Code_Addr = TruncateTo(ctx.Code_Addr, g.maxLogSectors);
+        if (!SearchedAtStartUp(ctx.Code_Addr, g.maxPhySectors, g.maxLogSectors)) {
+            ctx.out.Printf(
+                "\nA(%x) lies past the blocks the controller searches at start-up: the information block has "
+                "no place there, nothing more written. The drive is not programmed; its flash is worn at the "
+                "start-up blocks.\n",
+                ctx.Code_Addr);
+            return false;
+        }
         ctx.out.Printf("\nErase Code_Addr A(%x)", ctx.Code_Addr);
         const EraseResult r = EraseForWrite(ctx, ctx.Code_Addr);
         if (r == EraseResult::Good) {
@@ -244,7 +265,10 @@ PassOutcome RunWritePass(Context& ctx, FirmwareJob& job) {
                 return PassOutcome::Restart;
             }
         }
-        devcmd::WritePHYSectors(d, ctx.StartAddr, ctx.SectorNumber, ctx.WriteBuffer.span());
+        if (!devcmd::WritePHYSectors(d, ctx.StartAddr, ctx.SectorNumber, ctx.WriteBuffer.span()) &&
+            WriteRefused(d)) {
+            return StopAfterRefusal(ctx);
+        }
         job.firmwareEnd =
             std::max(job.firmwareEnd, TruncateTo(ctx.StartAddr, g.maxLogSectors) + g.maxLogSectors);
 
@@ -275,7 +299,10 @@ PassOutcome RunWritePass(Context& ctx, FirmwareJob& job) {
         out.Printf("\nWritePHYSectors,Addr %x,Max_SB=%x", ctx.StartAddr, g.maxSB);
         ctx.StartAddr |= g.maxSB;
         out.Printf(",WritePHYSectors,Addr %x,Max_SB=%x", ctx.StartAddr, g.maxSB);
-        devcmd::WritePHYSectors(d, ctx.StartAddr, ctx.SectorNumber, ctx.WriteBuffer.span());
+        if (!devcmd::WritePHYSectors(d, ctx.StartAddr, ctx.SectorNumber, ctx.WriteBuffer.span()) &&
+            WriteRefused(d)) {
+            return StopAfterRefusal(ctx);
+        }
     }
     return PassOutcome::Done;
 }

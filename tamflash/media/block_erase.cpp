@@ -100,13 +100,20 @@ void EraseBlockRange(Context& ctx) {
                    static_cast<int>(j), static_cast<int>(badList.size()));
         PrintBlockPosition(ctx, address, ",StartAddr=%4x,phy_addr=%4x");
         switch (EraseBlock(ctx, address)) {
-            case EraseResult::Bad:
-                devcmd::MarkBadBlock(ctx.dev, address, 1);
-                devcmd::MarkBadBlock(ctx.dev, address + P - 1, 1);
+            case EraseResult::Bad: {
+                const bool firstMarked = devcmd::MarkBadBlock(ctx.dev, address, 1);
+                const bool marked = devcmd::MarkBadBlock(ctx.dev, address + P - 1, 1) && firstMarked;
                 if (badList.size() < kEraseBadListLimit) {
                     badList.push_back(address);
                 }
+                // Over a range no summary lists them: each block is named where it is marked.
+                if (!wholeFlash) {
+                    out.Printf(marked ? "\nBlock %x (sector %x) did not erase: marked bad"
+                                      : "\nBlock %x (sector %x) did not erase: the bad-block mark failed",
+                               j, address);
+                }
                 break;
+            }
             case EraseResult::NoAnswer:
                 ++notAnswered;
                 break;

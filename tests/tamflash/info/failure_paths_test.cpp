@@ -3,7 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+#include <span>
+
 #include "devcmd/byte_order.h"
+#include "devcmd/device_settings.h"
 #include "tamflash/info/info_commands.h"
 #include "tamflash/info/info_dumps.h"
 #include "tamflash/info/info_markbad.h"
@@ -178,6 +183,96 @@ TEST_F(InfoFailureTest, AConfirmedReadoutStopsErasingWhenTheDriveStopsAnswering)
     tamflash::RunInformationReadout(ctx);
     EXPECT_TRUE(drive.ErasedBlocks().empty());
     EXPECT_THAT(Text(), HasSubstr("the code blocks are not all erased"));
+}
+
+TEST_F(InfoFailureTest, ADumpRewriteErasesNothingWhenASectorReadsDifferentlyTwice) {
+    testsupport::BenchDrive drive;
+    drive.PutSector(0x80, {0x43, 1, 2});
+    drive.PutSector(0x85, {5, 5});
+    int reads = 0;
+    drive.OnSectorRead([&reads](std::uint32_t address, std::span<std::uint8_t> data) {
+        if (address == 0x85 && ++reads == 2)  // the dump's read, then the first of the saving reads
+            data[1] ^= 0x01;
+    });
+    Prepare(drive, {"-dumpp", "85"});
+    in.text = "Y";
+    tamflash::RunPhysicalDump(ctx);
+    EXPECT_THAT(
+        Text(),
+        HasSubstr("\nSector 85 read differently twice: the block is left as it is, nothing was erased."));
+    EXPECT_TRUE(drive.EraseRequests().empty());
+    EXPECT_EQ(drive.Sector(0x85)[1], 5);
+}
+
+TEST_F(InfoFailureTest, ADumpRewriteGoesOnPastAFailedSectorAndKeepsTheBackup) {
+    testsupport::BenchDrive drive;
+    drive.PutSector(0x80, {0x43, 1, 2});
+    drive.PutSector(0x85, {5, 5});
+    drive.PutSector(0xBF, {0xBF});
+    testsupport::FailRequestsWhere(
+        drive.volume,
+        [](const testsupport::SentRequest& r) { return r.cdb[0] == 0xFA && devcmd::Be32(&r.cdb[2]) == 0x80; },
+        Failure::CheckCondition);
+    Prepare(drive, {"-dumpp", "85"});
+    in.text = "Y";
+    tamflash::RunPhysicalDump(ctx);
+    EXPECT_EQ(drive.Sector(0x85)[0], 0x44);
+    EXPECT_EQ(drive.Sector(0xBF)[0], 0xBF);
+    EXPECT_THAT(Text(),
+                HasSubstr("\nSectors not written back (1 of 3):\n 80\nThe block at 80 is incomplete; its "
+                          "copy is in tamflash_block_80.bak."));
+    const std::vector<std::uint8_t> backup = ReadFile("tamflash_block_80.bak");
+    ASSERT_EQ(backup.size(), 32u + 64u * (2048u + 16u));
+    EXPECT_EQ(std::string(backup.begin(), backup.begin() + 8), "TFBLKBAK");
+    EXPECT_EQ(backup[32], 0x43);                 // sector 0 as it was read
+    EXPECT_EQ(backup[32 + 5 * (2048 + 16)], 5);  // the dumped sector before its change
+}
+
+TEST_F(InfoFailureTest, ADumpRewriteOnADriveWithOtherKeysStopsAtTheFirstRefusal) {
+    testsupport::BenchDrive drive;
+    drive.PutSector(0x80, {0x43, 1, 2});
+    drive.PutSector(0x85, {5, 5});
+    drive.PutSector(0xBF, {0xBF});
+    Prepare(drive, {"-dumpp", "85"});
+    devcmd::DeviceSettings otherKeys = devcmd::DefaultDeviceSettings();
+    otherKeys.writeKeyOther = {0x12, 0x34};
+    ctx.dev.settings = &otherKeys;
+    in.text = "Y";
+    tamflash::RunPhysicalDump(ctx);
+    EXPECT_EQ(drive.Sent("WritePHYSectors").size(), 1u);
+    EXPECT_THAT(Text(),
+                HasSubstr("\nThe drive refuses writes (wrong write keys or a write-protected drive): the "
+                          "block at 80 was erased and not written back, its copy is in "
+                          "tamflash_block_80.bak; restore it with \"tamflash f: -restore "
+                          "tamflash_block_80.bak\"."));
+    EXPECT_TRUE(std::filesystem::exists("tamflash_block_80.bak"));
+}
+
+TEST_F(InfoFailureTest, AConfirmedReadoutKeepsTheBlocksAndNamesBlockOneOnlyWhenItStaysUnerased) {
+    testsupport::BenchDrive drive;  // slc2k: blocks of 64 sectors, block 1 at 0x40
+    drive.PutSector(0, {'C', 'o', 'd', 'e'});
+    drive.PutSector(0x41, {0x17});
+    Prepare(drive, {"-rinfo"});
+    PlaceStoredBlock(0x40);  // the ISP block is block 1
+    ctx.Code_Addr = 0;
+    in.text = "Y";
+    tamflash::RunInformationReadout(ctx);
+    EXPECT_THAT(Text(), Not(HasSubstr("Block 1 not erased")));
+    EXPECT_EQ(drive.TouchedBlocks(), (std::set<std::uint32_t>{0, 1}));
+    EXPECT_THAT(Text(), HasSubstr("\nThe block at 0 is kept in tamflash_block_0.bak"));
+    EXPECT_THAT(Text(), HasSubstr("\nThe block at 40 is kept in tamflash_block_40.bak"));
+    EXPECT_EQ(ReadFile("tamflash_block_40.bak").at(32 + 2048 + 16), 0x17);
+
+    // An ISP block elsewhere leaves block 1 as it is, and says so.
+    testsupport::BenchDrive other;
+    Prepare(other, {"-rinfo"});
+    PlaceStoredBlock(0x85);
+    ctx.Code_Addr = 0;
+    in.text = "Y";
+    in.next = 0;
+    out.Clear();
+    tamflash::RunInformationReadout(ctx);
+    EXPECT_THAT(Text(), HasSubstr("Block 1 not erased"));
 }
 
 }  // namespace

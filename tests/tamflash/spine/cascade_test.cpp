@@ -14,6 +14,9 @@ using Names = std::vector<std::string>;
 // Requests sent before each stage of the cascade.
 const Names kAfterStartup = {"Inquiry"};
 const Names kAfterReadiness = {"Inquiry", "TestUnitReady"};
+const char* const kWriteTestQuestion =
+    "\nThe write test overwrites LBA 0-7 (4096 bytes) of the drive, its partition table included. Go on "
+    "(Y/N)?";
 const Names kAfterIdentification = {"Inquiry", "TestUnitReady", "Inquiry", "ReadXdata 1071"};
 
 Names Plus(Names base, const Names& more) {
@@ -26,6 +29,7 @@ struct CascadeCase {
     Names entries;
     Names requests;
     EntryResults results{};
+    std::string input{};  // the answers typed at the run's questions
 };
 
 void PrintTo(const CascadeCase& c, std::ostream* os) {
@@ -36,7 +40,7 @@ class CascadeTest : public ::testing::TestWithParam<CascadeCase> {};
 
 TEST_P(CascadeTest, ReachesItsEntryAndSendsItsRequests) {
     const CascadeCase& c = GetParam();
-    SpineRun run;
+    SpineRun run(c.input);
     run.results = c.results;
     EXPECT_EQ(run.RunSwitch(c.sw), tamflash::kExitRunCompleted);
     EXPECT_THAT(run.entries, ElementsAreArray(c.entries)) << c.sw;
@@ -77,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         CascadeCase{"-5", {"xdataDump"}, kAfterStartup}, CascadeCase{"-WFIFO", {"writeFifo"}, kAfterStartup},
         CascadeCase{"-LTT", {"loopTransferTest"}, kAfterStartup},
         // After the readiness poll.
-        CascadeCase{"-test", {}, Plus(kAfterReadiness, {"VendorWriteTest"})},
+        CascadeCase{"-test", {}, Plus(kAfterReadiness, {"VendorWriteTest"}), {}, "Y"},
         CascadeCase{"-login", {"login"}, kAfterReadiness},
         CascadeCase{"-1", {"timingRefresh"}, kAfterReadiness},
         CascadeCase{"-rc", {"readCapacity"}, kAfterReadiness},
@@ -89,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         CascadeCase{"-P3", {"autoRunAndPortStatus"}, kAfterIdentification},
         CascadeCase{"-swwp", {"writeProtectSwitch"}, kAfterIdentification},
         CascadeCase{"-dump1", {"dump1"}, kAfterIdentification},
+        CascadeCase{"-restore", {"blockRestore"}, kAfterIdentification},
         // The information path; only a going-on "-wisp" reaches the preparation and the write,
         // and it skips the default path.
         CascadeCase{"-rinfo", {"informationPath"}, kAfterIdentification},
@@ -123,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         CascadeCase{"-ON", {"flashPreparation"}, kDefaultPath}));
 
 TEST(CascadeCommands, WriteTestSendsEightZeroSectorsOf512BytesWithOperationAA) {
-    SpineRun run;
+    SpineRun run("Y");
     run.RunSwitch("-test");
     ASSERT_EQ(run.fake->sent.size(), 3u);
     const auto& r = run.fake->sent.back();
@@ -132,7 +137,19 @@ TEST(CascadeCommands, WriteTestSendsEightZeroSectorsOf512BytesWithOperationAA) {
     EXPECT_EQ(r.length, 8u * 512u);
     EXPECT_EQ(r.dataOut, std::vector<std::uint8_t>(4096, 0));
     EXPECT_EQ(run.ctx.dev.sectorSize, 512u);
-    EXPECT_TRUE(run.Output().ends_with("\nTestUnitReady,time=0\ntest")) << run.Output();
+    EXPECT_TRUE(run.Output().ends_with("\nTestUnitReady,time=0\ntest" + std::string(kWriteTestQuestion)))
+        << run.Output();
+}
+
+TEST(CascadeCommands, WriteTestWritesNothingUnlessAnsweredUpperCaseY) {
+    for (const char* answer : {"N", "y", ""}) {
+        SpineRun run(answer);
+        run.RunSwitch("-test");
+        EXPECT_THAT(run.RequestNames(), ElementsAreArray(kAfterReadiness)) << answer;
+        EXPECT_TRUE(run.Output().ends_with(std::string(kWriteTestQuestion) +
+                                           "\nThe write test was not run: nothing written.\n"))
+            << run.Output();
+    }
 }
 
 TEST(CascadeCommands, CheckBlockSwitchWithSuffixSeesTheSameWordsAsThePlainOne) {
