@@ -509,7 +509,9 @@ TEST_F(FirmwareWriteTest, Maker07InformationBlockNeverGoesPastTheStartUpSearch) 
     for (const bool eraseFails : {true, false}) {
         SCOPED_TRACE(eraseFails ? "erase of 1024 fails" : "information block write fails");
         out.Clear();
-        BenchDrive drive("maker07");
+        sim::DriveConfig config = BenchDrive::WithProfile("maker07");
+        config.model = sim::ControllerModel::R712;
+        BenchDrive drive(config);
         if (eraseFails) {
             drive.Fault(sim::BlockFault(sim::FaultKind::EraseFailure, 1024));
         } else {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <set>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "devcmd/byte_order.h"
 #include "devcmd/device_settings.h"
@@ -205,27 +207,55 @@ TEST_F(InfoFailureTest, ADumpRewriteErasesNothingWhenASectorReadsDifferentlyTwic
 }
 
 TEST_F(InfoFailureTest, ADumpRewriteGoesOnPastAFailedSectorAndKeepsTheBackup) {
-    testsupport::BenchDrive drive;
-    drive.PutSector(0x80, {0x43, 1, 2});
-    drive.PutSector(0x85, {5, 5});
-    drive.PutSector(0xBF, {0xBF});
-    testsupport::FailRequestsWhere(
-        drive.volume,
-        [](const testsupport::SentRequest& r) { return r.cdb[0] == 0xFA && devcmd::Be32(&r.cdb[2]) == 0x80; },
-        Failure::CheckCondition);
-    Prepare(drive, {"-dumpp", "85"});
-    in.text = "Y";
-    tamflash::RunPhysicalDump(ctx);
-    EXPECT_EQ(drive.Sector(0x85)[0], 0x44);
-    EXPECT_EQ(drive.Sector(0xBF)[0], 0xBF);
-    EXPECT_THAT(Text(),
-                HasSubstr("\nSectors not written back (1 of 3):\n 80\nThe block at 80 is incomplete; its "
-                          "copy is in tamflash_block_80.bak."));
-    const std::vector<std::uint8_t> backup = ReadFile("tamflash_block_80.bak");
-    ASSERT_EQ(backup.size(), 32u + 64u * (2048u + 16u));
-    EXPECT_EQ(std::string(backup.begin(), backup.begin() + 8), "TFBLKBAK");
-    EXPECT_EQ(backup[32], 0x43);                 // sector 0 as it was read
-    EXPECT_EQ(backup[32 + 5 * (2048 + 16)], 5);  // the dumped sector before its change
+    struct Case {
+        sim::ControllerModel model;
+        const char* profile;
+    };
+    // 2048-byte sectors; 4096-byte sectors; 512-byte sectors on the R713.
+    for (const Case c :
+         {Case{sim::ControllerModel::R715, "slc2k"}, Case{sim::ControllerModel::R715, "samsung-mlc4k"},
+          Case{sim::ControllerModel::R713, "small512"}}) {
+        SCOPED_TRACE(c.profile);
+        sim::DriveConfig config = testsupport::BenchDrive::WithProfile(c.profile);
+        config.model = c.model;
+        testsupport::BenchDrive drive(config);
+        const sim::FlashProfile& p = drive.Profile();
+        const std::uint32_t start = 2u * p.maxLogSectors;
+        const std::uint32_t last = start + p.maxPhySectors - 1;
+        drive.PutSector(start, {0x43, 1, 2});
+        drive.PutSector(start + 5, {5, 5});
+        drive.PutSector(last, {0xBF});
+        testsupport::FailRequestsWhere(
+            drive.volume,
+            [start](const testsupport::SentRequest& r) {
+                return r.cdb[0] == 0xFA && devcmd::Be32(&r.cdb[2]) == start;
+            },
+            Failure::CheckCondition);
+        char dumped[16];
+        std::snprintf(dumped, sizeof dumped, "%x", start + 5);
+        Prepare(drive, {"-dumpp", dumped});
+        in.text = "Y";
+        in.next = 0;
+        out.Clear();
+        tamflash::RunPhysicalDump(ctx);
+        EXPECT_EQ(drive.Sector(start + 5)[0], 0x44);
+        EXPECT_EQ(drive.Sector(last)[0], 0xBF);
+        char file[40];
+        std::snprintf(file, sizeof file, "tamflash_block_%x.bak", start);
+        char listed[200];
+        std::snprintf(
+            listed, sizeof listed,
+            "\nSectors not written back (1 of 3):\n %x\nThe block at %x is incomplete; its copy is in %s.",
+            start, start, file);
+        EXPECT_THAT(Text(), HasSubstr(listed));
+        const std::vector<std::uint8_t> backup = ReadFile(file);
+        const std::size_t unit = p.sectorSize + 16u;
+        ASSERT_EQ(backup.size(), 32u + p.maxPhySectors * unit);
+        EXPECT_EQ(std::string(backup.begin(), backup.begin() + 8), "TFBLKBAK");
+        EXPECT_EQ(backup[32], 0x43);          // sector 0 as it was read
+        EXPECT_EQ(backup[32 + 5 * unit], 5);  // the dumped sector before its change
+        EXPECT_EQ(backup[32 + (p.maxPhySectors - 1) * unit], 0xBF);
+    }
 }
 
 TEST_F(InfoFailureTest, ADumpRewriteOnADriveWithOtherKeysStopsAtTheFirstRefusal) {
