@@ -2,12 +2,14 @@
 // chunk with test data, read back and compared with a small per-sector tolerance; blocks that
 // pass are erased, blocks that fail get test data in their last sector and are listed.
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "devcmd/commands.h"
 #include "tamflash/media/block_erase.h"
 #include "tamflash/media/walk_common.h"
 #include "tamflash/records/flash_params.h"
+#include "tamflash/shared/write_refusal.h"
 
 namespace tamflash::media {
 
@@ -120,6 +122,14 @@ void ScanBlocksWriteVerify(Context& ctx) {
         out.Printf("\rPB=%6x,iStartAddr:%6x", Low32(a / S), address);
         PrintBlockPosition(ctx, address, ",phy_addr=%4x");
         const bool written = devcmd::WritePHYSectors(ctx.dev, address, chunk, {ctx.WriteBuffer.data, bytes});
+        if (!written && WriteRefused(ctx.dev)) {
+            // A refusal says nothing about the block: marking it would list a good block as bad.
+            char notDone[96];
+            std::snprintf(notDone, sizeof notDone,
+                          "the scan stopped at A(%x), no block from there on was tested", address);
+            ReportWriteRefusal(ctx, notDone);
+            break;
+        }
         const bool answered = ctx.dev.lastIo.ok;
         const bool read =
             answered && devcmd::ReadPHYSectors(ctx.dev, address, chunk, {ctx.ReadBuffer.data, bytes}, false);
