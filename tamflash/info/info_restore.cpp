@@ -2,13 +2,18 @@
 // "-wisp" before they erased it) back where it was read.
 #include <string>
 
+#include "devcmd/device_layout.h"
+
 #include "tamflash/arguments.h"
 #include "tamflash/info/info_commands.h"
 #include "tamflash/media/block_erase.h"
 #include "tamflash/prompt.h"
+#include "tamflash/records/flash_params.h"
 #include "tamflash/shared/block_backup.h"
 #include "tamflash/shared/block_copy.h"
+#include "tamflash/shared/buffer_support.h"
 #include "tamflash/shared/erase_checked.h"
+#include "tamflash/shared/flash_params_request.h"
 
 namespace tamflash {
 
@@ -22,6 +27,23 @@ void RunBlockRestore(Context& ctx) {
     if (!ReadBlockBackup(name, block, problem)) {
         ctx.out.Printf("\nThe backup file %s cannot be used: %s. Nothing erased or written.\n", name.c_str(),
                        problem.c_str());
+        return;
+    }
+    // A copy of another drive's flash would not fit this one's blocks.
+    EnsureBuffer(ctx, ctx.ReadBuffer, devcmd::kXdataPage);
+    if (!RequestFlashParams(ctx, ctx.ReadBuffer.span())) {
+        return;
+    }
+    const records::FlashParams params(ctx.ReadBuffer.data);
+    if (params.maxPhySectors() != block.sectors || params.sectorSize() != block.sectorBytes ||
+        params.maxLogSectors() == 0 || block.start % params.maxLogSectors() != 0) {
+        ctx.out.Printf(
+            "\nThe backup file %s holds a block of %zx sectors of %zx bytes at %x, which is no block of this "
+            "drive's flash (%x sectors of %x bytes): nothing erased or written. Restore it on the drive it "
+            "came "
+            "from.\n",
+            name.c_str(), block.sectors, block.sectorBytes, block.start, params.maxPhySectors(),
+            params.sectorSize());
         return;
     }
     ctx.out.Printf("\nThe block at %x (%zx sectors of %zx bytes) is erased and written back from %s (Y/N)?",

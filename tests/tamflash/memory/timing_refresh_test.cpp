@@ -249,6 +249,15 @@ TEST_F(TimingRefresh, ARestoreFromAnUnusableFileErasesNothing) {
         EXPECT_THAT(restore.Text(), HasSubstr("cannot be used")) << file;
         EXPECT_EQ(restore.Count("PHYErase"), 0u) << file;
     }
+    // A copy kept from this drive does not go onto a drive of other blocks.
+    bench.settings.writeKeyOther = {0x11, 0x22};
+    tamflash::RunTimingRefresh(bench.ctx);
+    ASSERT_TRUE(std::filesystem::exists("tamflash_block_200.bak"));
+    Bench other({"tf", "f:", "-restore", "tamflash_block_200.bak"});  // slc2k: 64 sectors of 2048 bytes
+    other.in.text = "Y";
+    tamflash::RunBlockRestore(other.ctx);
+    EXPECT_THAT(other.Text(), HasSubstr("which is no block of this drive's flash (40 sectors of 800 bytes)"));
+    EXPECT_EQ(other.Count("PHYErase"), 0u);
 }
 
 }  // namespace
