@@ -317,7 +317,8 @@ CheckOutcome RunCheckPass(Context& ctx, FirmwareJob& job) {
                    d.sectorSize);
         const std::size_t got = ReadImageBytes(*image, written);
         const bool readBack =
-            devcmd::ReadPHYSectors(d, ctx.StartAddr, ctx.SectorNumber, ctx.VerifyBuffer.span(), false);
+            devcmd::ReadPHYSectors(d, ctx.StartAddr, ctx.SectorNumber, ctx.VerifyBuffer.span(), false)
+                .Answered();
         if (got == 0) {
             break;  // the repeated tail after the image's end is not code
         }

@@ -119,7 +119,8 @@ void ScanBlocksWriteVerify(Context& ctx) {
         ctx.WriteBuffer[511] = static_cast<std::uint8_t>(address + 1);
         out.Printf("\rPB=%6x,iStartAddr:%6x", Low32(a / S), address);
         PrintBlockPosition(ctx, address, ",phy_addr=%4x");
-        const bool written = devcmd::WritePHYSectors(ctx.dev, address, chunk, {ctx.WriteBuffer.data, bytes});
+        const bool written =
+            devcmd::WritePHYSectors(ctx.dev, address, chunk, {ctx.WriteBuffer.data, bytes}).Answered();
         const bool answered = ctx.dev.lastIo.ok;
         const bool read =
             answered && devcmd::ReadPHYSectors(ctx.dev, address, chunk, {ctx.ReadBuffer.data, bytes}, false);
