@@ -110,7 +110,7 @@ std::uint8_t GenerationOf(std::span<const std::uint8_t> inquiry) {
 }
 
 void IdentifyGeneration(Context& ctx) {
-    const bool answered = devcmd::Inquiry(ctx.dev);
+    const bool answered = devcmd::Inquiry(ctx.dev).Answered();
     const auto reply = InquiryReply(ctx);
     NoteIdentification(ctx, answered ? reply.first(kInquiryReplyLength) : reply.first(0));
     if (const Generation* g = FindGeneration(reply)) {
@@ -123,7 +123,7 @@ void IdentifyGeneration(Context& ctx) {
 
 void PollReadiness(Context& ctx) {
     int failures = 0;
-    while (failures < kReadinessAttempts && !devcmd::TestUnitReady(ctx.dev)) {
+    while (failures < kReadinessAttempts && !devcmd::TestUnitReady(ctx.dev).Delivered()) {
         ++failures;
     }
     ctx.out.Printf("\nTestUnitReady,time=%x", static_cast<unsigned>(failures));

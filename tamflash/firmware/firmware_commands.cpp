@@ -54,7 +54,7 @@ bool InvalidateOldInformationBlock(Context& ctx, std::uint32_t block) {
     std::fill_n(ctx.WriteBuffer.data, sectorSize, std::uint8_t{0});
     ctx.out.Printf("\nError PHYErase A(%x): the old information block is overwritten with zeros", block);
     devcmd::WritePHYSectors(ctx.dev, block, 1, ctx.WriteBuffer.span());
-    const bool read = devcmd::ReadPHYSectors(ctx.dev, block, 1, ctx.VerifyBuffer.span(), false);
+    const bool read = devcmd::ReadPHYSectors(ctx.dev, block, 1, ctx.VerifyBuffer.span(), false).Answered();
     if (read && ctx.VerifyBuffer[0] != kInfoSignatureFirstByte) {
         return true;
     }
@@ -216,7 +216,7 @@ std::optional<int> WriteAndCheckCode(Context& ctx, FirmwareJob& job) {
 }
 
 void RestartController(Context& ctx) {
-    if (devcmd::TurnOnISP2(ctx.dev) != 0) {
+    if (!devcmd::TurnOnISP2(ctx.dev).ReplyByteIs(0)) {
         ctx.out.Write(kTurnOnIsp2Failed);
         return;
     }
@@ -411,7 +411,7 @@ void FinishWinfo(Context& ctx, const FirmwareJob& job, int kk) {
     if (!LoadRestartCode(ctx)) {
         return;
     }
-    if (devcmd::TurnOnISP2(ctx.dev) != 0) {
+    if (!devcmd::TurnOnISP2(ctx.dev).ReplyByteIs(0)) {
         ctx.out.Write(kTurnOnIsp2Failed);
     } else if (FoundAfterRestart(ctx, infoCompact)) {
         ctx.out.Write("\nSUCCESS TurnOnISP2 \n");

@@ -265,8 +265,7 @@ PassOutcome RunWritePass(Context& ctx, FirmwareJob& job) {
                 return PassOutcome::Restart;
             }
         }
-        if (!devcmd::WritePHYSectors(d, ctx.StartAddr, ctx.SectorNumber, ctx.WriteBuffer.span()) &&
-            WriteRefused(d)) {
+        if (devcmd::WritePHYSectors(d, ctx.StartAddr, ctx.SectorNumber, ctx.WriteBuffer.span()).IsRefusal()) {
             return StopAfterRefusal(ctx);
         }
         job.firmwareEnd =
@@ -299,8 +298,7 @@ PassOutcome RunWritePass(Context& ctx, FirmwareJob& job) {
         out.Printf("\nWritePHYSectors,Addr %x,Max_SB=%x", ctx.StartAddr, g.maxSB);
         ctx.StartAddr |= g.maxSB;
         out.Printf(",WritePHYSectors,Addr %x,Max_SB=%x", ctx.StartAddr, g.maxSB);
-        if (!devcmd::WritePHYSectors(d, ctx.StartAddr, ctx.SectorNumber, ctx.WriteBuffer.span()) &&
-            WriteRefused(d)) {
+        if (devcmd::WritePHYSectors(d, ctx.StartAddr, ctx.SectorNumber, ctx.WriteBuffer.span()).IsRefusal()) {
             return StopAfterRefusal(ctx);
         }
     }
@@ -344,7 +342,8 @@ CheckOutcome RunCheckPass(Context& ctx, FirmwareJob& job) {
                    d.sectorSize);
         const std::size_t got = ReadImageBytes(*image, written);
         const bool readBack =
-            devcmd::ReadPHYSectors(d, ctx.StartAddr, ctx.SectorNumber, ctx.VerifyBuffer.span(), false);
+            devcmd::ReadPHYSectors(d, ctx.StartAddr, ctx.SectorNumber, ctx.VerifyBuffer.span(), false)
+                .Answered();
         if (got == 0) {
             break;  // the repeated tail after the image's end is not code
         }

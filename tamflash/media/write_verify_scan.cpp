@@ -121,8 +121,9 @@ void ScanBlocksWriteVerify(Context& ctx) {
         ctx.WriteBuffer[511] = static_cast<std::uint8_t>(address + 1);
         out.Printf("\rPB=%6x,iStartAddr:%6x", Low32(a / S), address);
         PrintBlockPosition(ctx, address, ",phy_addr=%4x");
-        const bool written = devcmd::WritePHYSectors(ctx.dev, address, chunk, {ctx.WriteBuffer.data, bytes});
-        if (!written && WriteRefused(ctx.dev)) {
+        const devcmd::RequestOutcome write =
+            devcmd::WritePHYSectors(ctx.dev, address, chunk, {ctx.WriteBuffer.data, bytes});
+        if (write.IsRefusal()) {
             // A refusal says nothing about the block: marking it would list a good block as bad.
             char notDone[96];
             std::snprintf(notDone, sizeof notDone,
@@ -130,6 +131,7 @@ void ScanBlocksWriteVerify(Context& ctx) {
             ReportWriteRefusal(ctx, notDone);
             break;
         }
+        const bool written = write.Answered();
         const bool answered = ctx.dev.lastIo.ok;
         const bool read =
             answered && devcmd::ReadPHYSectors(ctx.dev, address, chunk, {ctx.ReadBuffer.data, bytes}, false);

@@ -106,10 +106,12 @@ bool WriteBackBlock(Context& ctx, SavedBlock& block, std::size_t first, std::siz
         }
         ++wanted;
         const auto address = static_cast<std::uint32_t>(block.start + i);
-        if (devcmd::WritePHYSectors(ctx.dev, address, 1, {block.Sector(i), block.sectorBytes})) {
+        const devcmd::RequestOutcome written =
+            devcmd::WritePHYSectors(ctx.dev, address, 1, {block.Sector(i), block.sectorBytes});
+        if (written.Answered()) {
             continue;
         }
-        if (WriteRefused(ctx.dev)) {
+        if (written.IsRefusal()) {
             ReportWriteRefusal(ctx, "the block at " + HexText(block.start) +
                                         " was erased and not written back, its copy is in " +
                                         block.backupFile + "; restore it with \"" +
