@@ -40,6 +40,16 @@ bool SwitchHasAny(const Context& ctx, const char* const (&texts)[N]) {
     return false;
 }
 
+// TurnOnISP sends the controller back to its firmware; a failure leaves it in ISP mode, which the
+// user must know.
+void ReturnToFirmware(Context& ctx) {
+    if (!devcmd::TurnOnISP(ctx.dev)) {
+        ctx.out.Write(
+            "\nTurnOnISP failed: the drive did not return to its firmware and may still be in ISP mode; "
+            "unplug it and plug it in again.\n");
+    }
+}
+
 // The default path for a switch that nothing has matched yet. True: go on with the flash
 // preparation.
 bool RunDefaultPath(Context& ctx, const CommandSet& commands) {
@@ -55,7 +65,7 @@ bool RunDefaultPath(Context& ctx, const CommandSet& commands) {
     for (const NorStep& step : kNorEndingSteps) {
         if (ctx.SwitchHas(step.text)) {
             commands.norFlash(ctx, step.mode);
-            devcmd::TurnOnISP(ctx.dev);
+            ReturnToFirmware(ctx);
             return false;
         }
     }
@@ -72,7 +82,7 @@ bool RunDefaultPath(Context& ctx, const CommandSet& commands) {
 }  // namespace
 
 void RunTurnOnIsp(Context& ctx) {
-    devcmd::TurnOnISP(ctx.dev);
+    ReturnToFirmware(ctx);
 }
 
 void RunWriteTest(Context& ctx) {
@@ -91,7 +101,11 @@ void RunWriteTest(Context& ctx) {
 }
 
 void RunIspReset(Context& ctx) {
-    devcmd::ISPControl(ctx.dev, kIspResetFunction, kIspResetParameter);
+    if (!devcmd::ISPControl(ctx.dev, kIspResetFunction, kIspResetParameter)) {
+        ctx.out.Write(
+            "\nThe reset request failed: the controller was not reset; unplug the drive and plug it in "
+            "again.\n");
+    }
 }
 
 void RunCascade(Context& ctx, const CommandSet& commands) {
@@ -102,7 +116,9 @@ void RunCascade(Context& ctx, const CommandSet& commands) {
     if (RunFirstMatch(ctx, commands, kBeforeIdentification)) {
         return;
     }
-    IdentifyAgain(ctx);
+    if (!IdentifyAgain(ctx)) {
+        return;
+    }
     // The card test goes on like an unmatched switch when no card, or a single card, was tested.
     if (ctx.SwitchHas(kSdTestSwitch) && (!MayWrite(ctx) || !commands.sdTest(ctx))) {
         return;

@@ -56,10 +56,6 @@ PassOutcome StopAfterRefusal(Context& ctx) {
     return PassOutcome::End;
 }
 
-bool ChipIdAnswered(const devcmd::Device& d) {
-    return d.lastIo.ok && d.buffered.header.ScsiStatus == 0;
-}
-
 // Step before the write: the code blocks of "-wisp", or a good block for the information block.
 bool EraseBeforeWrite(Context& ctx, FirmwareJob& job, const PassGeometry& g) {
     if (job.wisp) {
@@ -217,8 +213,7 @@ PassOutcome RunWritePass(Context& ctx, FirmwareJob& job) {
     if (!devcmd::GetPhyInquiry(d, kFlashParamsQuery, ctx.ReadBuffer.span())) {
         return StopAfterFailed(ctx, "GetPhyInquiry");
     }
-    media::ReadChipId(ctx);  // the image choice reads the ID it keeps
-    if (!ChipIdAnswered(d)) {
+    if (!media::RequestChipId(ctx)) {  // the image choice reads the ID it keeps
         return StopAfterFailed(ctx, "GetChipID");
     }
     const auto geometry = ReadPassGeometry(ctx);

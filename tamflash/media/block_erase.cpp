@@ -57,7 +57,12 @@ void EraseBlockRange(Context& ctx) {
         out.Printf("\nErase mode %x is neither 3 (erase) nor 1 (dump); nothing done\n", mode);
         return;
     }
-    const std::uint8_t mlc2Mode = ChipMLC2Mode(ReadChipId(ctx));
+    const std::optional<ChipId> id = RequestChipId(ctx);
+    if (!id) {
+        out.Write("\nGetChipID failed: the flash chip is not identified; nothing erased\n");
+        return;
+    }
+    const std::uint8_t mlc2Mode = ChipMLC2Mode(*id);
     if (mlc2Mode != 0) {
         out.Printf(" Toshiba_MLC2=%x", mlc2Mode);
     }

@@ -9,6 +9,7 @@
 #include "tamflash/media/block_erase.h"
 #include "tamflash/media/walk_common.h"
 #include "tamflash/records/flash_params.h"
+#include "tamflash/shared/flash_params_request.h"
 #include "tamflash/shared/write_refusal.h"
 
 namespace tamflash::media {
@@ -55,7 +56,9 @@ bool ChunkWithinTolerance(const std::uint8_t* written, const std::uint8_t* read,
 
 void ScanBlocksWriteVerify(Context& ctx) {
     devcmd::OutputSink& out = ctx.out;
-    devcmd::GetPhyInquiry(ctx.dev, 0x34, ctx.ReadBuffer.span());
+    if (!RequestFlashParams(ctx, ctx.ReadBuffer.span())) {
+        return;
+    }
     const records::FlashParams params(ctx.ReadBuffer.data);
     const bool mlc = (params.Attribute() & 0x10) != 0;
     const std::uint32_t P = params.maxPhySectors();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "spine_harness.h"
+#include "tests/support/failing_requests.h"
 
 namespace {
 
@@ -160,6 +161,57 @@ TEST(CascadeCommands, CheckBlockSwitchWithSuffixSeesTheSameWordsAsThePlainOne) {
         run.env.commands.checkBlocks = [&](tamflash::Context& ctx) { modeWord = ctx.words.at(3); };
         run.Run({"tf", "f:", sw, "2"});
         EXPECT_EQ(modeWord, "2") << sw;
+    }
+}
+
+// A failed request of the cascade's own switches leaves a line; a good run does not.
+struct CascadeFailureCase {
+    std::string sw;
+    std::string failingRequest;  // RequestLine of the request that fails
+    std::string line;            // what the run must say
+};
+
+void PrintTo(const CascadeFailureCase& c, std::ostream* os) {
+    *os << c.sw << " " << c.failingRequest;
+}
+
+class CascadeFailureTest : public ::testing::TestWithParam<CascadeFailureCase> {};
+
+TEST_P(CascadeFailureTest, SaysWhatWasNotDone) {
+    const CascadeFailureCase& c = GetParam();
+    for (const auto how : {testsupport::Failure::Platform, testsupport::Failure::CheckCondition}) {
+        SpineRun run;
+        testsupport::FailRequestsWhere(
+            *run.fake,
+            [&](const testsupport::SentRequest& r) {
+                return testsupport::RequestLine(r) == c.failingRequest;
+            },
+            how);
+        run.RunSwitch(c.sw);
+        EXPECT_THAT(run.Output(), ::testing::HasSubstr(c.line)) << c.sw << " " << static_cast<int>(how);
+    }
+    SpineRun good;
+    good.RunSwitch(c.sw);
+    EXPECT_THAT(good.Output(), ::testing::Not(::testing::HasSubstr(c.line))) << c.sw;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, CascadeFailureTest,
+    ::testing::Values(CascadeFailureCase{"-res", "ISPControl 3 10",
+                                         "\nThe reset request failed: the controller was not reset"},
+                      CascadeFailureCase{"-nore", "TurnOnISP",
+                                         "\nTurnOnISP failed: the drive did not return to its firmware"},
+                      CascadeFailureCase{"-on", "TurnOnISP",
+                                         "\nTurnOnISP failed: the drive did not return to its firmware"}));
+
+TEST(CascadeCommands, AFailedIdentificationInquiryEndsTheRunBeforeAnyCommand) {
+    for (const auto how : {testsupport::Failure::Platform, testsupport::Failure::CheckCondition}) {
+        SpineRun run;
+        testsupport::FailRequest(*run.fake, {0x12}, 2, how);  // the second INQUIRY, after readiness
+        run.Run({"tf", "f:", "-swwp", "1"});
+        EXPECT_TRUE(run.entries.empty()) << static_cast<int>(how);
+        EXPECT_THAT(run.Output(), ::testing::HasSubstr("\nInquiry failed: the drive was not identified"));
+        EXPECT_THAT(run.Output(), ::testing::Not(::testing::HasSubstr("Vendor Name =")));
     }
 }
 
