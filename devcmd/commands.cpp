@@ -62,8 +62,14 @@ Request BeginRun(Device& d, Cmd cmd, std::uint16_t n, std::uint8_t* buffer) {
     return BeginRequest(d, row, SectorRunLength(row, n, d.sectorSize), buffer);
 }
 
-bool Succeeded(const Request& r) {
-    return r.d.lastIo.ok && r.record[2] == 0;
+// Where the reply data of the request lies: the data area of a buffered record, the caller's
+// buffer of a direct one.
+std::span<const std::uint8_t> ReplyArea(const Request& r) {
+    return {r.data, r.data == nullptr ? 0 : r.length};
+}
+
+RequestOutcome Judge(const Request& r) {
+    return JudgeRequest(r.d.lastIo, r.record, ReplyArea(r));
 }
 
 platform::IoResult Send(Request& r) {
@@ -103,11 +109,12 @@ bool FitsRun(Device& d, Cmd cmd, std::size_t have, std::uint16_t n) {
 // Sends the request and judges it as its row's outcome says. A ReportAndDump row dumps
 // `dumpLength` reply bytes after a success when the caller asked for a dump. The byte rows judge
 // their own record (TurnOnISP, TurnOnISP2, PHYEraseWithReturn).
-bool Complete(Request& r, std::optional<std::size_t> dumpLength = std::nullopt) {
+RequestOutcome Complete(Request& r, std::optional<std::size_t> dumpLength = std::nullopt) {
     Send(r);
+    const RequestOutcome outcome = Judge(r);
     switch (r.row.outcome) {
         case Outcome::Flag:
-            return r.d.lastIo.ok;
+            return outcome;
         case Outcome::Report:
         case Outcome::ReportAndDump:
             ReportIoResult(*r.d.out, r.d.lastIo, r.record);
@@ -117,11 +124,10 @@ bool Complete(Request& r, std::optional<std::size_t> dumpLength = std::nullopt) 
         case Outcome::Boolean:
             break;
     }
-    const bool ok = Succeeded(r);
-    if (ok && dumpLength && r.row.outcome == Outcome::ReportAndDump) {
+    if (outcome && dumpLength && r.row.outcome == Outcome::ReportAndDump) {
         HexDump(*r.d.out, r.data, *dumpLength);
     }
-    return ok;
+    return outcome;
 }
 
 std::optional<std::size_t> DumpIf(bool dump, std::size_t length) {
@@ -139,24 +145,24 @@ const std::array<std::uint8_t, 2>& WriteKey(const Device& d) {
 
 }  // namespace
 
-bool Inquiry(Device& d) {
+RequestOutcome Inquiry(Device& d) {
     Request r = Begin(d, Cmd::Inquiry, nullptr);
     return Complete(r);
 }
 
-bool TestUnitReady(Device& d) {
+RequestOutcome TestUnitReady(Device& d) {
     Request r = Begin(d, Cmd::TestUnitReady, nullptr);
     return Complete(r);
 }
 
-bool ReadCapacity(Device& d) {
+RequestOutcome ReadCapacity(Device& d) {
     Request r = Begin(d, Cmd::ReadCapacity, nullptr);
     return Complete(r);
 }
 
-bool ReadLBASectors(Device& d, std::uint32_t lba, std::uint16_t n, Bytes buf) {
+RequestOutcome ReadLBASectors(Device& d, std::uint32_t lba, std::uint16_t n, Bytes buf) {
     if (!FitsRun(d, Cmd::ReadLBASectors, buf.size(), n)) {
-        return false;
+        return RequestOutcome::NotSent();
     }
     d.out->Printf("Read %3d sectors at %x.\n", n, lba);
     Request r = BeginRun(d, Cmd::ReadLBASectors, n, buf.data());
@@ -165,9 +171,9 @@ bool ReadLBASectors(Device& d, std::uint32_t lba, std::uint16_t n, Bytes buf) {
     return Complete(r);
 }
 
-bool ReadXdata(Device& d, std::uint32_t addr, Bytes buf, std::uint16_t dumpLength, bool dump) {
+RequestOutcome ReadXdata(Device& d, std::uint32_t addr, Bytes buf, std::uint16_t dumpLength, bool dump) {
     if (!FitsRow(d, Cmd::ReadXdata, buf.size())) {
-        return false;
+        return RequestOutcome::NotSent();
     }
     Request r = Begin(d, Cmd::ReadXdata, buf.data());
     PutBe16(r.cdb + 3, static_cast<std::uint16_t>(addr));
@@ -176,9 +182,9 @@ bool ReadXdata(Device& d, std::uint32_t addr, Bytes buf, std::uint16_t dumpLengt
     return Complete(r, DumpIf(dump, std::min<std::size_t>(dumpLength, r.length)));
 }
 
-bool WriteXdata(Device& d, std::uint16_t addr, std::uint16_t count, ConstBytes buf) {
+RequestOutcome WriteXdata(Device& d, std::uint16_t addr, std::uint16_t count, ConstBytes buf) {
     if (!FitsRow(d, Cmd::WriteXdata, buf.size())) {
-        return false;
+        return RequestOutcome::NotSent();
     }
     Request r = Begin(d, Cmd::WriteXdata, const_cast<std::uint8_t*>(buf.data()));
     PutBe16(r.cdb + 3, addr);
@@ -187,9 +193,9 @@ bool WriteXdata(Device& d, std::uint16_t addr, std::uint16_t count, ConstBytes b
     return Complete(r);
 }
 
-bool ReadSpace2(Device& d, std::uint32_t addr, Bytes buf, bool dump) {
+RequestOutcome ReadSpace2(Device& d, std::uint32_t addr, Bytes buf, bool dump) {
     if (!FitsRow(d, Cmd::ReadSpace2, buf.size())) {
-        return false;
+        return RequestOutcome::NotSent();
     }
     Request r = Begin(d, Cmd::ReadSpace2, buf.data());
     PutBe16(r.cdb + 3, static_cast<std::uint16_t>(addr));
@@ -197,18 +203,18 @@ bool ReadSpace2(Device& d, std::uint32_t addr, Bytes buf, bool dump) {
     return Complete(r, DumpIf(dump, r.length));
 }
 
-bool ReadCodeMemory(Device& d, std::uint16_t addr, Bytes buf, bool dump) {
+RequestOutcome ReadCodeMemory(Device& d, std::uint16_t addr, Bytes buf, bool dump) {
     if (!FitsRow(d, Cmd::ReadCodeMemory, buf.size())) {
-        return false;
+        return RequestOutcome::NotSent();
     }
     Request r = Begin(d, Cmd::ReadCodeMemory, buf.data());
     PutBe16(r.cdb + 3, addr);
     return Complete(r, DumpIf(dump, r.length));
 }
 
-bool WriteFIFO(Device& d, std::uint16_t addr, std::uint16_t length, ConstBytes buf) {
+RequestOutcome WriteFIFO(Device& d, std::uint16_t addr, std::uint16_t length, ConstBytes buf) {
     if (!FitsRow(d, Cmd::WriteFIFO, buf.size())) {
-        return false;
+        return RequestOutcome::NotSent();
     }
     Request r = Begin(d, Cmd::WriteFIFO, const_cast<std::uint8_t*>(buf.data()));
     PutBe16(r.cdb + 3, addr);
@@ -217,51 +223,49 @@ bool WriteFIFO(Device& d, std::uint16_t addr, std::uint16_t length, ConstBytes b
     return Complete(r);
 }
 
-bool SetXdata3HighNibble(Device& d, std::uint8_t high, Bytes scratch) {
+RequestOutcome SetXdata3HighNibble(Device& d, std::uint8_t high, Bytes scratch) {
     if (!ReadXdata(d, xdata::kHighNibbleByte, scratch, 0, false)) {
-        return false;
+        return RequestOutcome::NotSent();
     }
     scratch[0] = static_cast<std::uint8_t>((scratch[0] & 0x0F) | high);
     return WriteXdata(d, xdata::kHighNibbleByte, 1, scratch);
 }
 
 namespace {
-// TurnOnISP and TurnOnISP2 judge their own record: a SCSI failure prints its line.
-std::uint8_t IspSwitch(Device& d, Cmd cmd, const char* failure) {
+// TurnOnISP and TurnOnISP2 print their own line when the drive refuses; the reply byte is the
+// switch's status.
+RequestOutcome IspSwitch(Device& d, Cmd cmd, const char* failure) {
     Request r = Begin(d, cmd, nullptr);
     Send(r);
-    if (!d.lastIo.ok) {
-        return 1;
-    }
-    if (r.record[2] != 0) {
+    const RequestOutcome outcome = Judge(r);
+    if (outcome.kind() == RequestOutcome::Kind::CheckCondition) {
         d.out->Write(failure);
-        return 1;
     }
-    return r.data[0];
+    return outcome;
 }
 }  // namespace
 
-std::uint8_t TurnOnISP(Device& d) {
+RequestOutcome TurnOnISP(Device& d) {
     return IspSwitch(d, Cmd::TurnOnISP, "\nTurnOnISP FALSE");
 }
 
-std::uint8_t TurnOnISP2(Device& d) {
+RequestOutcome TurnOnISP2(Device& d) {
     return IspSwitch(d, Cmd::TurnOnISP2, "\nTurnOnISP2 FALSE");
 }
 
-bool ISPControl(Device& d, std::uint8_t f, std::uint8_t p) {
+RequestOutcome ISPControl(Device& d, std::uint8_t f, std::uint8_t p) {
     Request r = Begin(d, Cmd::ISPControl, nullptr);
     r.cdb[2] = f;
     r.cdb[3] = p;
-    const bool ok = Complete(r);
+    const RequestOutcome outcome = Complete(r);
     // The one line of a silent row: TurnOffISP refused by the controller.
-    if (f == 0x01 && d.lastIo.ok && r.record[2] != 0) {
+    if (f == 0x01 && outcome.kind() == RequestOutcome::Kind::CheckCondition) {
         d.out->Write("\nTurnOffISP FALSE");
     }
-    return ok;
+    return outcome;
 }
 
-bool CheckBlock(Device& d, std::uint8_t chip, std::uint8_t zone, std::uint8_t mode) {
+RequestOutcome CheckBlock(Device& d, std::uint8_t chip, std::uint8_t zone, std::uint8_t mode) {
     Request r = Begin(d, Cmd::CheckBlock, nullptr);
     r.cdb[3] = chip;
     r.cdb[4] = zone;
@@ -269,43 +273,43 @@ bool CheckBlock(Device& d, std::uint8_t chip, std::uint8_t zone, std::uint8_t mo
     return Complete(r);
 }
 
-bool SetHideAutoRun(Device& d, Bytes buf) {
+RequestOutcome SetHideAutoRun(Device& d, Bytes buf) {
     if (!FitsRow(d, Cmd::SetHideAutoRun, buf.size())) {
-        return false;
+        return RequestOutcome::NotSent();
     }
     Request r = Begin(d, Cmd::SetHideAutoRun, buf.data());
     r.cdb[2] = buf[0];
     return Complete(r);
 }
 
-bool SetWriteProtect(Device& d, Bytes buf) {
+RequestOutcome SetWriteProtect(Device& d, Bytes buf) {
     if (!Fits(d, Cmd::SetWriteProtect, buf.size(), 1)) {  // no data phase; the value is buf[0]
-        return false;
+        return RequestOutcome::NotSent();
     }
     Request r = Begin(d, Cmd::SetWriteProtect, buf.data());
     r.cdb[7] = buf[0];
     return Complete(r);
 }
 
-bool GetPortStatus(Device& d, Bytes buf) {
+RequestOutcome GetPortStatus(Device& d, Bytes buf) {
     if (!FitsRow(d, Cmd::GetPortStatus, buf.size())) {
-        return false;
+        return RequestOutcome::NotSent();
     }
     Request r = Begin(d, Cmd::GetPortStatus, buf.data());
     return Complete(r);
 }
 
-bool ReportStatus(Device& d, Bytes buf) {
+RequestOutcome ReportStatus(Device& d, Bytes buf) {
     if (!FitsRow(d, Cmd::ReportStatus, buf.size())) {
-        return false;
+        return RequestOutcome::NotSent();
     }
     Request r = Begin(d, Cmd::ReportStatus, buf.data());
     return Complete(r);
 }
 
-bool Login(Device& d, Bytes buf) {
+RequestOutcome Login(Device& d, Bytes buf) {
     if (!Fits(d, Cmd::Login, buf.size(), 9)) {  // no data phase; CDB bytes 7 and 8 come from buf
-        return false;
+        return RequestOutcome::NotSent();
     }
     Request r = Begin(d, Cmd::Login, buf.data());
     r.cdb[7] = buf[7];
@@ -313,7 +317,7 @@ bool Login(Device& d, Bytes buf) {
     return Complete(r);
 }
 
-bool GetChipID(Device& d, std::uint8_t cs, std::uint8_t p3, std::uint8_t chip) {
+RequestOutcome GetChipID(Device& d, std::uint8_t cs, std::uint8_t p3, std::uint8_t chip) {
     Request r = Begin(d, Cmd::GetChipID, nullptr);
     r.cdb[1] = d.bFW_Version == 1 ? 0x18 : 0x10;
     r.cdb[2] = cs;
@@ -322,24 +326,24 @@ bool GetChipID(Device& d, std::uint8_t cs, std::uint8_t p3, std::uint8_t chip) {
     return Complete(r);
 }
 
-bool DualDetect(Device& d, std::uint8_t m) {
+RequestOutcome DualDetect(Device& d, std::uint8_t m) {
     Request r = Begin(d, Cmd::DualDetect, nullptr);
     r.cdb[2] = m;
     return Complete(r);
 }
 
-bool GetPhyInquiry(Device& d, std::uint32_t addr, Bytes buf) {
+RequestOutcome GetPhyInquiry(Device& d, std::uint32_t addr, Bytes buf) {
     if (!FitsRow(d, Cmd::GetPhyInquiry, buf.size())) {
-        return false;
+        return RequestOutcome::NotSent();
     }
     Request r = Begin(d, Cmd::GetPhyInquiry, buf.data());
     PutAddress(r.cdb, addr);
     return Complete(r);
 }
 
-bool ReadPHYSectors(Device& d, std::uint32_t addr, std::uint16_t n, Bytes buf, bool dump) {
+RequestOutcome ReadPHYSectors(Device& d, std::uint32_t addr, std::uint16_t n, Bytes buf, bool dump) {
     if (!FitsRun(d, Cmd::ReadPHYSectors, buf.size(), n)) {
-        return false;
+        return RequestOutcome::NotSent();
     }
     Request r = BeginRun(d, Cmd::ReadPHYSectors, n, buf.data());
     PutAddress(r.cdb, addr);
@@ -348,9 +352,9 @@ bool ReadPHYSectors(Device& d, std::uint32_t addr, std::uint16_t n, Bytes buf, b
     return Complete(r, DumpIf(dump, r.length));
 }
 
-bool WritePHYSectors(Device& d, std::uint32_t addr, std::uint16_t n, ConstBytes buf) {
+RequestOutcome WritePHYSectors(Device& d, std::uint32_t addr, std::uint16_t n, ConstBytes buf) {
     if (!FitsRun(d, Cmd::WritePHYSectors, buf.size(), n)) {
-        return false;
+        return RequestOutcome::NotSent();
     }
     Request r = BeginRun(d, Cmd::WritePHYSectors, n, const_cast<std::uint8_t*>(buf.data()));
     const auto& key = WriteKey(d);
@@ -361,32 +365,33 @@ bool WritePHYSectors(Device& d, std::uint32_t addr, std::uint16_t n, ConstBytes 
     return Complete(r);
 }
 
-bool ReadRedundant(Device& d, std::uint32_t addr, Bytes buf, bool dump) {
+RequestOutcome ReadRedundant(Device& d, std::uint32_t addr, Bytes buf, bool dump) {
     if (!FitsRow(d, Cmd::ReadRedundant, buf.size())) {
-        return false;
+        return RequestOutcome::NotSent();
     }
     Request r = Begin(d, Cmd::ReadRedundant, buf.data());
     PutAddress(r.cdb, addr);
     return Complete(r, DumpIf(dump, r.length));
 }
 
-bool MarkBadBlock(Device& d, std::uint32_t addr, std::uint16_t n) {
+RequestOutcome MarkBadBlock(Device& d, std::uint32_t addr, std::uint16_t n) {
     Request r = Begin(d, Cmd::MarkBadBlock, nullptr);
     PutAddress(r.cdb, addr);
     r.cdb[8] = static_cast<std::uint8_t>(n);
     return Complete(r);
 }
 
-std::uint8_t PHYEraseWithReturn(Device& d, std::uint32_t addr) {
+RequestOutcome PHYEraseWithReturn(Device& d, std::uint32_t addr) {
     Request r = Begin(d, Cmd::PHYEraseWithReturn, nullptr);
     PutAddress(r.cdb, addr);
     Send(r);
-    return r.data[0];  // the device's erase status; the SCSI status is not examined
+    return Judge(r);  // the reply byte is the device's erase status
 }
 
-bool VendorWriteTest(Device& d, std::uint8_t op, std::uint32_t addr, std::uint16_t n, ConstBytes buf) {
+RequestOutcome VendorWriteTest(Device& d, std::uint8_t op, std::uint32_t addr, std::uint16_t n,
+                               ConstBytes buf) {
     if (!FitsRun(d, Cmd::VendorWriteTest, buf.size(), n)) {
-        return false;
+        return RequestOutcome::NotSent();
     }
     Request r = BeginRun(d, Cmd::VendorWriteTest, n, const_cast<std::uint8_t*>(buf.data()));
     r.cdb[0] = op;
@@ -400,32 +405,32 @@ bool VendorWriteTest(Device& d, std::uint8_t op, std::uint32_t addr, std::uint16
     return Complete(r);
 }
 
-bool NOR_RID(Device& d, Bytes buf, bool dump) {
+RequestOutcome NOR_RID(Device& d, Bytes buf, bool dump) {
     if (!FitsRow(d, Cmd::NOR_RID, buf.size())) {
-        return false;
+        return RequestOutcome::NotSent();
     }
     Request r = Begin(d, Cmd::NOR_RID, buf.data());
     return Complete(r, DumpIf(dump, r.length));
 }
 
-bool NOR_Erase(Device& d) {
+RequestOutcome NOR_Erase(Device& d) {
     Request r = Begin(d, Cmd::NOR_Erase, nullptr);
     return Complete(r);
 }
 
-bool NOR_Write(Device& d, std::uint16_t addr, ConstBytes buf) {
+RequestOutcome NOR_Write(Device& d, std::uint16_t addr, ConstBytes buf) {
     if (!FitsRow(d, Cmd::NOR_Write, buf.size())) {
-        return false;
+        return RequestOutcome::NotSent();
     }
     Request r = Begin(d, Cmd::NOR_Write, const_cast<std::uint8_t*>(buf.data()));
     PutBe16(r.cdb + 3, addr);
     return Complete(r);
 }
 
-bool LTTCommand(Device& d, std::uint8_t code, std::uint16_t length, Bytes buf) {
+RequestOutcome LTTCommand(Device& d, std::uint8_t code, std::uint16_t length, Bytes buf) {
     // The buffer also gives CDB bytes 7 and 8, whatever the length.
     if (!Fits(d, Cmd::LTTCommand, buf.size(), length < 9 ? 9 : length)) {
-        return false;
+        return RequestOutcome::NotSent();
     }
     Request r = BeginRequest(d, Row(Cmd::LTTCommand), length, buf.data());
     r.cdb[1] = code;
@@ -435,10 +440,10 @@ bool LTTCommand(Device& d, std::uint8_t code, std::uint16_t length, Bytes buf) {
 }
 
 namespace {
-bool CardTransfer(Device& d, Cmd cmd, std::uint32_t lba, std::uint16_t n, std::uint8_t unit,
-                  std::uint8_t* data, std::size_t size) {
+RequestOutcome CardTransfer(Device& d, Cmd cmd, std::uint32_t lba, std::uint16_t n, std::uint8_t unit,
+                            std::uint8_t* data, std::size_t size) {
     if (!FitsRun(d, cmd, size, n)) {
-        return false;
+        return RequestOutcome::NotSent();
     }
     Request r = BeginRun(d, cmd, n, data);
     PutAddress(r.cdb, lba);
@@ -448,11 +453,11 @@ bool CardTransfer(Device& d, Cmd cmd, std::uint32_t lba, std::uint16_t n, std::u
 }
 }  // namespace
 
-bool SDRead(Device& d, std::uint32_t lba, std::uint16_t n, std::uint8_t unit, Bytes buf) {
+RequestOutcome SDRead(Device& d, std::uint32_t lba, std::uint16_t n, std::uint8_t unit, Bytes buf) {
     return CardTransfer(d, Cmd::SDRead, lba, n, unit, buf.data(), buf.size());
 }
 
-bool SDWrite(Device& d, std::uint32_t lba, std::uint16_t n, std::uint8_t unit, ConstBytes buf) {
+RequestOutcome SDWrite(Device& d, std::uint32_t lba, std::uint16_t n, std::uint8_t unit, ConstBytes buf) {
     return CardTransfer(d, Cmd::SDWrite, lba, n, unit, const_cast<std::uint8_t*>(buf.data()), buf.size());
 }
 

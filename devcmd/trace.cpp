@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "devcmd/request_outcome.h"
 #include "platform/passthrough_layout.h"
 
 namespace devcmd {
@@ -25,6 +26,10 @@ std::string HexPairs(const std::uint8_t* bytes, std::size_t count) {
         text += kDigits[bytes[i] & 0x0F];
     }
     return text;
+}
+
+std::string HexByte(std::uint8_t value) {
+    return HexPairs(&value, 1);
 }
 
 // The trace file, opened on first use. A file that cannot be opened is reported once and the
@@ -67,7 +72,18 @@ void TraceRequest(platform::RecordKind kind, const std::uint8_t* record, const s
     line["dir"] = record[pt::kDataIn] != 0 ? "in" : "out";
     line["len"] = length;
     line["timeout"] = pt::Get32(record, pt::kTimeOutValue);
-    line["sense"] = record[pt::kSenseInfoLength];
+    // A CHECK CONDITION carries its sense decoded; every other request only the sense length.
+    const RequestOutcome outcome = JudgeRequest(io, record, {});
+    if (outcome.HasSense()) {
+        const Sense sense = outcome.SenseData();
+        line["sense"] = {{"length", record[pt::kSenseInfoLength]},
+                         {"key", SenseKeyName(sense.key)},
+                         {"asc", HexByte(sense.asc)},
+                         {"ascq", HexByte(sense.ascq)},
+                         {"condition", AdditionalSenseName(sense.asc, sense.ascq)}};
+    } else {
+        line["sense"] = record[pt::kSenseInfoLength];
+    }
     line["ok"] = io.ok;
     line["status"] = record[pt::kScsiStatus];
     line["head"] = HexPairs(data, headLength);

@@ -10,7 +10,8 @@ namespace devcmd {
 // True when a trace file is open (checked once per process).
 bool TraceEnabled();
 
-// Appends one line for a request that has been sent. `data` is the data moved (the data area of
+// Appends one line for a request that has been sent; a CHECK CONDITION's sense is decoded to the
+// names of its key and additional sense. `data` is the data moved (the data area of
 // a buffered record or the caller's buffer of a direct one).
 void TraceRequest(platform::RecordKind kind, const std::uint8_t* record, const std::uint8_t* data,
                   const platform::IoResult& io);

@@ -13,20 +13,22 @@ namespace devcmd {
 
 namespace {
 
-bool SendDirect(const std::uint8_t* cdb, std::uint8_t cdbLength, std::uint32_t length, std::uint32_t timeout,
-                std::uint8_t* buffer, bool dataIn, platform::Volume& volume) {
+RequestOutcome SendDirect(const std::uint8_t* cdb, std::uint8_t cdbLength, std::uint32_t length,
+                          std::uint32_t timeout, std::uint8_t* buffer, bool dataIn,
+                          platform::Volume& volume) {
     DirectRequest request{};
     FillHeader(request.header, platform::RecordKind::Direct,
                {cdb, cdbLength, kSenseLength, dataIn, length, timeout}, buffer);
     const platform::IoResult io =
         Transmit(volume, platform::RecordKind::Direct, reinterpret_cast<std::uint8_t*>(&request), buffer);
-    return io.ok && request.header.ScsiStatus == 0;
+    return JudgeRequest(io, reinterpret_cast<const std::uint8_t*>(&request),
+                        {buffer, buffer == nullptr ? 0 : length});
 }
 
 }  // namespace
 
-bool IssueCommandIn(const std::uint8_t* cdb, std::uint8_t cdbLength, std::uint32_t length,
-                    std::uint32_t timeoutSeconds, std::uint8_t* dest, platform::Volume& volume) {
+RequestOutcome IssueCommandIn(const std::uint8_t* cdb, std::uint8_t cdbLength, std::uint32_t length,
+                              std::uint32_t timeoutSeconds, std::uint8_t* dest, platform::Volume& volume) {
     if (length >= sizeof(BufferedRequest::Data)) {
         return SendDirect(cdb, cdbLength, length, timeoutSeconds, dest, true, volume);
     }
@@ -35,17 +37,20 @@ bool IssueCommandIn(const std::uint8_t* cdb, std::uint8_t cdbLength, std::uint32
                {cdb, cdbLength, kSenseLength, true, length, timeoutSeconds}, nullptr);
     const platform::IoResult io =
         Transmit(volume, platform::RecordKind::Buffered, reinterpret_cast<std::uint8_t*>(&request), nullptr);
-    if (!io.ok || request.header.ScsiStatus != 0) {
-        return false;  // the destination stays as it was
+    const RequestOutcome outcome = JudgeRequest(io, reinterpret_cast<const std::uint8_t*>(&request),
+                                                {dest, dest == nullptr ? 0 : length});
+    if (!outcome) {
+        return outcome;  // the destination stays as it was
     }
     if (length != 0 && dest != nullptr) {
         std::memcpy(dest, request.Data, length);
     }
-    return true;
+    return outcome;
 }
 
-bool IssueCommandOut(const std::uint8_t* cdb, std::uint8_t cdbLength, std::uint32_t length,
-                     std::uint32_t timeoutSeconds, const std::uint8_t* source, platform::Volume& volume) {
+RequestOutcome IssueCommandOut(const std::uint8_t* cdb, std::uint8_t cdbLength, std::uint32_t length,
+                               std::uint32_t timeoutSeconds, const std::uint8_t* source,
+                               platform::Volume& volume) {
     return SendDirect(cdb, cdbLength, length, timeoutSeconds, const_cast<std::uint8_t*>(source), false,
                       volume);
 }
@@ -130,7 +135,7 @@ ViewerRequest ReadPHYSectors(std::uint32_t addr, std::uint32_t length, std::uint
 
 }  // namespace viewer
 
-bool Send(const ViewerRequest& request, std::uint8_t* buffer, platform::Volume& volume) {
+RequestOutcome Send(const ViewerRequest& request, std::uint8_t* buffer, platform::Volume& volume) {
     if (request.out) {
         return IssueCommandOut(request.cdb.data(), request.cdbLength, request.length, request.timeout, buffer,
                                volume);

@@ -1,20 +1,22 @@
 #pragma once
-// The viewer's two send routines and its requests. They print nothing and return only success
-// (platform success and ScsiStatus 0).
+// The viewer's two send routines and its requests. They print nothing and return the request's
+// outcome (devcmd/request_outcome.h); its reply is the caller's buffer.
 #include <array>
 #include <cstdint>
 
+#include "devcmd/request_outcome.h"
 #include "platform/volume.h"
 
 namespace devcmd {
 
 // Data flowing from the drive, or no data. Below 512 bytes a buffered record is used (the reply
 // is copied to `dest` on success only); from 512 a direct record with `dest` as the buffer.
-bool IssueCommandIn(const std::uint8_t* cdb, std::uint8_t cdbLength, std::uint32_t length,
-                    std::uint32_t timeoutSeconds, std::uint8_t* dest, platform::Volume& volume);
+RequestOutcome IssueCommandIn(const std::uint8_t* cdb, std::uint8_t cdbLength, std::uint32_t length,
+                              std::uint32_t timeoutSeconds, std::uint8_t* dest, platform::Volume& volume);
 // Data flowing to the drive: always a direct record with DataIn 0.
-bool IssueCommandOut(const std::uint8_t* cdb, std::uint8_t cdbLength, std::uint32_t length,
-                     std::uint32_t timeoutSeconds, const std::uint8_t* source, platform::Volume& volume);
+RequestOutcome IssueCommandOut(const std::uint8_t* cdb, std::uint8_t cdbLength, std::uint32_t length,
+                               std::uint32_t timeoutSeconds, const std::uint8_t* source,
+                               platform::Volume& volume);
 
 // One viewer request: CDB, length, time-out and direction, as the command table gives them.
 struct ViewerRequest {
@@ -41,6 +43,6 @@ ViewerRequest ReadPHYSectors(std::uint32_t addr, std::uint32_t length, std::uint
 }  // namespace viewer
 
 // Sends a viewer request with IssueCommandIn or IssueCommandOut by its direction.
-bool Send(const ViewerRequest& request, std::uint8_t* buffer, platform::Volume& volume);
+RequestOutcome Send(const ViewerRequest& request, std::uint8_t* buffer, platform::Volume& volume);
 
 }  // namespace devcmd

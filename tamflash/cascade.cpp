@@ -3,6 +3,7 @@
 #include <span>
 
 #include "devcmd/commands.h"
+#include "tamflash/prompt.h"
 #include "tamflash/startup.h"
 #include "tamflash/write_guard.h"
 
@@ -42,6 +43,19 @@ bool SwitchHasAny(const Context& ctx, const char* const (&texts)[N]) {
     return false;
 }
 
+// TurnOnISP sends the controller back to its firmware; a failure leaves it in ISP mode, which the
+// user must know.
+bool ReturnToFirmware(Context& ctx) {
+    if (!devcmd::TurnOnISP(ctx.dev)) {
+        ctx.out.Write(
+            "\nTurnOnISP failed: the drive did not return to its firmware and may still be in ISP mode; "
+            "unplug it and plug it in again.\n");
+        ctx.Fail();
+        return false;
+    }
+    return true;
+}
+
 // The default path for a switch that nothing has matched yet. True: go on with the flash
 // preparation.
 bool RunDefaultPath(Context& ctx, const CommandSet& commands) {
@@ -58,7 +72,7 @@ bool RunDefaultPath(Context& ctx, const CommandSet& commands) {
     for (const NorStep& step : kNorEndingSteps) {
         if (ctx.SwitchHas(step.text)) {
             ctx.Conclude(commands.norFlash(ctx, step.mode));
-            devcmd::TurnOnISP(ctx.dev);
+            ReturnToFirmware(ctx);
             return false;
         }
     }
@@ -77,12 +91,18 @@ bool RunDefaultPath(Context& ctx, const CommandSet& commands) {
 }  // namespace
 
 void RunTurnOnIsp(Context& ctx) {
-    devcmd::TurnOnISP(ctx.dev);
-    ctx.SucceedIfAnswered();
+    ctx.Conclude(ReturnToFirmware(ctx));
 }
 
 void RunWriteTest(Context& ctx) {
     ctx.out.Write("\ntest");
+    // The test pattern lands on the drive's first sectors: its partition table and boot sector.
+    if (!Confirm(ctx,
+                 "\nThe write test overwrites LBA 0-7 (4096 bytes) of the drive, its partition table "
+                 "included. Go on (Y/N)?")) {
+        ctx.out.Write("\nThe write test was not run: nothing written.\n");
+        return;
+    }
     ctx.dev.sectorSize = kWriteTestSectorSize;
     const std::size_t length = std::size_t{kWriteTestSectors} * kWriteTestSectorSize;
     devcmd::VendorWriteTest(ctx.dev, kWriteTestOperation, 0, kWriteTestSectors,
@@ -91,7 +111,11 @@ void RunWriteTest(Context& ctx) {
 }
 
 void RunIspReset(Context& ctx) {
-    devcmd::ISPControl(ctx.dev, kIspResetFunction, kIspResetParameter);
+    if (!devcmd::ISPControl(ctx.dev, kIspResetFunction, kIspResetParameter)) {
+        ctx.out.Write(
+            "\nThe reset request failed: the controller was not reset; unplug the drive and plug it in "
+            "again.\n");
+    }
     ctx.SucceedIfAnswered();
 }
 
@@ -129,7 +153,9 @@ void RunCascade(Context& ctx, const CommandSet& commands) {
     if (RunFirstMatch(ctx, commands, kBeforeIdentification)) {
         return;
     }
-    IdentifyAgain(ctx);
+    if (!IdentifyAgain(ctx)) {
+        return;
+    }
     // The card test goes on like an unmatched switch when no card, or a single card, was tested.
     if (ctx.SwitchHas(kSdTestSwitch) && (!MayWrite(ctx) || !commands.sdTest(ctx))) {
         return;

@@ -43,6 +43,7 @@ struct CommandSet {
     Entry autoRunAndPortStatus = RunAutoRunAndPortStatus;
     Entry writeProtectSwitch = RunWriteProtectSwitch;
     Entry dump1 = RunDump1;
+    Entry blockRestore = RunBlockRestore;
     Continuing informationPath = RunInformationPath;
     Entry ispReset = RunIspReset;
     std::function<bool(Context&, int)> norFlash = ProgramNorFlash;
@@ -89,6 +90,7 @@ inline constexpr SwitchStep kAfterIdentification[] = {
     {"-P3", &CommandSet::autoRunAndPortStatus, true},
     {"-swwp", &CommandSet::writeProtectSwitch, true},
     {"-dump1", &CommandSet::dump1, false},
+    {"-restore", &CommandSet::blockRestore, true},
 };
 
 // Switches that enter the information path (CommandSet::informationPath); of these only "-wisp"

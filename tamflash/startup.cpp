@@ -104,13 +104,8 @@ bool OpenDrive(Context& ctx, const VolumeOpener& open) {
     return true;
 }
 
-std::uint8_t GenerationOf(std::span<const std::uint8_t> inquiry) {
-    const Generation* g = FindGeneration(inquiry);
-    return g != nullptr ? g->version : 0;
-}
-
 void IdentifyGeneration(Context& ctx) {
-    const bool answered = devcmd::Inquiry(ctx.dev);
+    const bool answered = devcmd::Inquiry(ctx.dev).Answered();
     const auto reply = InquiryReply(ctx);
     NoteIdentification(ctx, answered ? reply.first(kInquiryReplyLength) : reply.first(0));
     if (const Generation* g = FindGeneration(reply)) {
@@ -123,14 +118,19 @@ void IdentifyGeneration(Context& ctx) {
 
 void PollReadiness(Context& ctx) {
     int failures = 0;
-    while (failures < kReadinessAttempts && !devcmd::TestUnitReady(ctx.dev)) {
+    while (failures < kReadinessAttempts && !devcmd::TestUnitReady(ctx.dev).Delivered()) {
         ++failures;
     }
     ctx.out.Printf("\nTestUnitReady,time=%x", static_cast<unsigned>(failures));
 }
 
-void IdentifyAgain(Context& ctx) {
-    devcmd::Inquiry(ctx.dev);
+bool IdentifyAgain(Context& ctx) {
+    if (!devcmd::Inquiry(ctx.dev)) {
+        ctx.out.Write(
+            "\nInquiry failed: the drive was not identified, so nothing was done; check the drive and run "
+            "again.\n");
+        return false;
+    }
     const auto reply = InquiryReply(ctx);
     ctx.out.Write("\nVendor Name = ");
     PrintBytes(ctx, reply, kVendor);
@@ -150,9 +150,10 @@ void IdentifyAgain(Context& ctx) {
     if (!devcmd::ReadXdata(ctx.dev, devcmd::xdata::kRomMode, ctx.ReadBuffer.span(), 1, false)) {
         // The read's own report is on screen; a mode guessed from an unread buffer would mislead.
         ctx.out.Write(",ROM Mode unknown (XDATA read failed)\n");
-        return;
+        return true;
     }
     ctx.out.Write((ctx.ReadBuffer[0] & kExternRomBit) != 0 ? ",Extern ROM Mode\n" : ",Internal ROM Mode\n");
+    return true;
 }
 
 }  // namespace tamflash

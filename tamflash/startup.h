@@ -27,9 +27,6 @@ void AllocateStartupBuffers(Context& ctx);
 // returns false; nothing is sent to any drive.
 bool OpenDrive(Context& ctx, const VolumeOpener& open);
 
-// The controller generation (bFW_Version) that an INQUIRY reply names: 1, 4, or 0 when unknown.
-std::uint8_t GenerationOf(std::span<const std::uint8_t> inquiry);
-
 // Sends Inquiry, sets bFW_Version from the reply and prints the generation line and the vendor
 // identification. A failed Inquiry is not reported: the generation stays 0.
 void IdentifyGeneration(Context& ctx);
@@ -39,7 +36,8 @@ void IdentifyGeneration(Context& ctx);
 void PollReadiness(Context& ctx);
 
 // Sends Inquiry again, prints the identification strings and the generation, reads the ROM mode
-// from XDATA 0x1071 into a fresh 64 KiB ReadBuffer and prints it.
-void IdentifyAgain(Context& ctx);
+// from XDATA 0x1071 into a fresh 64 KiB ReadBuffer and prints it. False (after a line saying
+// so) when the Inquiry got no answer: nothing may go on with a drive that was not identified.
+bool IdentifyAgain(Context& ctx);
 
 }  // namespace tamflash

@@ -16,7 +16,7 @@ using devcmd::kXdataPage;
 
 bool ReadXdataPage(platform::Volume& volume, std::uint16_t address, std::vector<std::uint8_t>& page) {
     page.assign(kXdataPage, 0);
-    return devcmd::Send(devcmd::viewer::ReadXdata(address, kXdataPage), page.data(), volume);
+    return devcmd::Send(devcmd::viewer::ReadXdata(address, kXdataPage), page.data(), volume).Answered();
 }
 
 // The R740's logical-unit requests: which unit this volume is and whether it is an extra one.

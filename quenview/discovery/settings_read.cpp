@@ -29,8 +29,9 @@ bool ReadSectors(platform::Volume& volume, std::uint32_t address, std::uint32_t 
         buffer.resize(length, 0);
     }
     return devcmd::Send(
-        devcmd::viewer::ReadPHYSectors(address, length, static_cast<std::uint16_t>(sectorSize)),
-        buffer.data(), volume);
+               devcmd::viewer::ReadPHYSectors(address, length, static_cast<std::uint16_t>(sectorSize)),
+               buffer.data(), volume)
+        .Answered();
 }
 
 // A one-byte XDATA write, sent once more when the first attempt fails.

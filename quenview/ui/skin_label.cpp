@@ -48,17 +48,6 @@ void SkinLabel::SetLabelIcon(const QIcon* icon, bool redraw) {
     Redraw(redraw);
 }
 
-void SkinLabel::SetTextOffset(int x, int y) {
-    offsetX_ = x;
-    offsetY_ = y;
-    update();
-}
-
-void SkinLabel::SetCenterImage(bool on) {
-    centerImage_ = on;
-    update();
-}
-
 void SkinLabel::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     const QRect area = rect();

@@ -19,9 +19,6 @@ class SkinLabel : public QLabel {
     void SetLabelFont(const QString& face, int points, bool redraw = false);
     // The icon is owned by the caller; null shows the text again.
     void SetLabelIcon(const QIcon* icon, bool redraw = false);
-    void SetTextOffset(int x, int y);
-    // One vertically centred line (true) or text broken into words from the top (false).
-    void SetCenterImage(bool on);
 
     QColor LabelColor() const { return color_; }
     const QFont& LabelFont() const { return labelFont_; }

@@ -124,10 +124,6 @@ bool RedirDevice::Flush() {
     return true;
 }
 
-bool RedirDevice::WantsWrite() const {
-    return usbredirparser_has_data_to_write(parser_) > 0;
-}
-
 void RedirDevice::HelloCb(void* priv, usb_redir_hello_header*) {
     auto* self = static_cast<RedirDevice*>(priv);
     self->helloSeen_ = true;

@@ -25,7 +25,6 @@ class RedirDevice {
     // Reads what the peer sent and answers it; false when the connection ended.
     bool Read();
     bool Flush();
-    bool WantsWrite() const;
 
     // The drive was plugged in or pulled out at the bench.
     void SetConnected(bool connected);

@@ -15,6 +15,8 @@
 #include "tamflash/records/card_info.h"
 #include "tamflash/records/flash_params.h"
 #include "tamflash/records/info_block.h"
+#include "tamflash/records/stored_info_check.h"
+#include "tamflash/shared/block_copy.h"
 #include "tamflash/shared/info_address.h"
 #include "tamflash/shared/info_constants.h"
 #include "tamflash/shared/info_printout.h"
@@ -28,6 +30,7 @@ using media::EraseResult;
 // Every write and read of this path moves one sector.
 constexpr std::uint16_t kSectorsPerTransfer = 1;
 constexpr int kInfoBlockAttempts = 10;
+constexpr std::size_t kWispCodeEntries = 12;  // the code bank entries "-wisp" erases and writes
 // Without block numbers the information block goes to block 0, or to block 1024 on maker-0x07 flash.
 constexpr std::uint32_t kMaker07InfoBlock = 1024;
 constexpr std::size_t kFinalParamsOffset = 1024;
@@ -51,7 +54,7 @@ bool InvalidateOldInformationBlock(Context& ctx, std::uint32_t block) {
     std::fill_n(ctx.WriteBuffer.data, sectorSize, std::uint8_t{0});
     ctx.out.Printf("\nError PHYErase A(%x): the old information block is overwritten with zeros", block);
     devcmd::WritePHYSectors(ctx.dev, block, 1, ctx.WriteBuffer.span());
-    const bool read = devcmd::ReadPHYSectors(ctx.dev, block, 1, ctx.VerifyBuffer.span(), false);
+    const bool read = devcmd::ReadPHYSectors(ctx.dev, block, 1, ctx.VerifyBuffer.span(), false).Answered();
     if (read && ctx.VerifyBuffer[0] != kInfoSignatureFirstByte) {
         return true;
     }
@@ -60,6 +63,20 @@ bool InvalidateOldInformationBlock(Context& ctx, std::uint32_t block) {
         "program the drive with \"-winfo B C\" at blocks before it.\n",
         block);
     ctx.Fail();
+    return false;
+}
+
+// The old block's code addresses choose blocks to erase: only when all its checksums hold, since
+// one flipped bit would name a block of data.
+bool OldBlockTrusted(Context& ctx) {
+    const std::optional<unsigned> quarter = records::DamagedInfoQuarter(ctx.WriteBuffer.data);
+    if (!quarter) {
+        return true;
+    }
+    ctx.out.Printf(
+        "\nThe old information block at %x fails the checksum of its quarter %u: its code block addresses "
+        "are not used; only the blocks the new write needs are erased.",
+        ctx.Code_Addr, *quarter);
     return false;
 }
 
@@ -77,12 +94,17 @@ bool PlaceInformationBlock(Context& ctx) {
         return false;
     }
     if (ctx.WriteBuffer[0] == kInfoSignatureFirstByte && !HasWord(ctx, kFirstValue) &&
-        ctx.Code_Addr < kUnprogrammedAbove) {
+        ctx.Code_Addr < kUnprogrammedAbove && OldBlockTrusted(ctx)) {
         const std::uint32_t ispBlock =
             *CompactBlockStart(devcmd::Be16(ctx.WriteBuffer.data + devcmd::info::CodeBank), maxPhy, maxLog);
         out.Printf("\nCodeBlock0[0]=%x", ispBlock);
         ctx.Code_Addr = *CompactBlockStart(ctx.Code_Addr, maxPhy, maxLog);
         out.Printf("\nErase CIS_PB=%x ,ISP_PB=%x", ctx.Code_Addr, ispBlock);
+        for (const std::uint32_t block : {ctx.Code_Addr, ispBlock}) {
+            if (!KeepBlockBeforeErase(ctx, block, maxPhy)) {
+                return false;
+            }
+        }
         // The information block first: if it can be neither erased nor invalidated, the drive
         // keeps its old code too.
         for (const std::uint32_t block : {ctx.Code_Addr, ispBlock}) {
@@ -129,6 +151,8 @@ bool NamedBlocksUsable(Context& ctx, const FirmwareImage& image) {
         problem = "the code would run past the end of the flash";
     } else if (infoBlock >= codeBlock && infoBlock < codeBlock + codeBlocks) {
         problem = "the information block lies in the blocks of the code";
+    } else if (!SearchedAtStartUp(infoBlock * p.maxLogSectors(), p.maxPhySectors(), p.maxLogSectors())) {
+        problem = "the controller's start-up search does not reach the information block";
     }
     if (problem == nullptr) {
         return true;
@@ -139,6 +163,35 @@ bool NamedBlocksUsable(Context& ctx, const FirmwareImage& image) {
         problem, infoBlock, codeBlock, codeBlock + codeBlocks - 1, total - 1);
     ctx.Fail();
     return false;
+}
+
+// "-wisp" erases the blocks of its code addresses: none of them may be the block that holds the
+// drive's information block. False (with a message) when one is.
+bool WispTargetsSpareInfoBlock(Context& ctx) {
+    const std::uint16_t maxPhy = MaxPhySectors(ctx);
+    const std::uint16_t maxLog = MaxLogSectors(ctx);
+    std::fill_n(ctx.VerifyBuffer.data, devcmd::kXdataPage, std::uint8_t{0});
+    if (!devcmd::ReadXdata(ctx.dev, devcmd::xdata::kCodeBlockAddress, ctx.VerifyBuffer.span(), 0, false)) {
+        ctx.out.Write(
+            "\nThe code block address (XDATA 412F) could not be read: nothing erased, nothing written. Check "
+            "the drive and run again.\n");
+        return false;
+    }
+    const std::uint16_t stored = devcmd::Be16(ctx.VerifyBuffer.data);
+    if (stored > kUnprogrammedAbove) {
+        return true;  // no information block to keep
+    }
+    const std::uint32_t infoBlock = *CompactBlockStart(stored, maxPhy, maxLog);
+    for (std::size_t i = 0; i < kWispCodeEntries; ++i) {
+        if (*CompactBlockStart(ctx.ZCodeBlock[i], maxPhy, maxLog) == infoBlock) {
+            ctx.out.Printf(
+                "\nCode address %x lies in the block of the information block (A(%x)): -wisp refused, "
+                "nothing erased or written. Give the address of the drive's code (CodeBlock0 of -rinfo).\n",
+                ctx.ZCodeBlock[i], infoBlock);
+            return false;
+        }
+    }
+    return true;
 }
 
 // Write passes and check passes until the code reads back well, the command ends, or the bound
@@ -168,7 +221,7 @@ std::optional<int> WriteAndCheckCode(Context& ctx, FirmwareJob& job) {
 }
 
 void RestartController(Context& ctx) {
-    if (devcmd::TurnOnISP2(ctx.dev) != 0) {
+    if (!devcmd::TurnOnISP2(ctx.dev).ReplyByteIs(0)) {
         ctx.out.Write(kTurnOnIsp2Failed);
         ctx.Fail();
         return;
@@ -203,6 +256,12 @@ bool WriteInformationBlock(Context& ctx, const FirmwareJob& job) {
             if (records::WriteInfoBlock(ctx)) {
                 return true;
             }
+            // A block judged bad must not be the one the controller's start-up search finds.
+            if (media::EraseBlock(ctx, ctx.Code_Addr) == EraseResult::NoAnswer) {
+                out.Printf("\nThe erase of A(%x) failed: the information block was not written.\n",
+                           ctx.Code_Addr);
+                return false;
+            }
         }
         const std::uint8_t* block = ctx.InfoBlock.data();
         if (!records::ComputeAddr1(ctx.Code_Addr, block[records::info::Attribute],
@@ -228,6 +287,14 @@ bool WriteInformationBlock(Context& ctx, const FirmwareJob& job) {
             return false;
         }
         ctx.Code_Addr = NextInfoBlockCandidate(ctx, job, attempt, maxLog);
+        if (!SearchedAtStartUp(ctx.Code_Addr, MaxPhySectors(ctx), maxLog)) {
+            out.Printf(
+                "\nA(%x) lies past the blocks the controller searches at start-up: the information block "
+                "was not written there. The drive is not programmed; its flash is worn at the start-up "
+                "blocks.\n",
+                ctx.Code_Addr);
+            return false;
+        }
         // The next attempt writes every sector of the block itself, once: the erase is all
         // that goes before it.
         const EraseResult r = media::EraseBlock(ctx, ctx.Code_Addr);
@@ -309,6 +376,29 @@ bool LoadRestartCode(Context& ctx) {
     return false;
 }
 
+// The restart is a success only when the controller's start-up search found the block just
+// written: a block it does not reach leaves a drive that cannot boot.
+bool FoundAfterRestart(Context& ctx, std::uint32_t infoCompact) {
+    std::fill_n(ctx.ReadBuffer.data, devcmd::kXdataPage, std::uint8_t{0});
+    if (!devcmd::ReadXdata(ctx.dev, devcmd::xdata::kCodeBlockAddress, ctx.ReadBuffer.span(), 0, false)) {
+        ctx.out.Write(
+            "\nThe code block address (XDATA 412F) could not be read after the restart: whether the drive "
+            "finds its information block is unknown. Run -rinfo to see.\n");
+        ctx.Fail();
+        return false;
+    }
+    const std::uint16_t found = devcmd::Be16(ctx.ReadBuffer.data);
+    if (found == infoCompact) {
+        return true;
+    }
+    ctx.out.Printf(
+        "\nAfter the restart the controller found no information block at %x (XDATA 412F = %x): the drive "
+        "is not programmed. Run -winfo again; if it fails again, name other blocks (-winfo B C).\n",
+        infoCompact, found);
+    ctx.Fail();
+    return false;
+}
+
 void FinishWisp(Context& ctx, int kk) {
     if (kk > kFailAboveKk) {
         ctx.out.Write("\n****************ERROR wisp*********************\n");
@@ -329,9 +419,13 @@ void FinishWinfo(Context& ctx, const FirmwareJob& job, int kk) {
         ctx.Fail();
         return;
     }
+    const records::FlashParams params(ctx.ReadBuffer.data);
+    const std::uint16_t maxPhy = params.maxPhySectors();
+    const std::uint16_t maxLog = params.maxLogSectors();
     if (!WriteInformationBlock(ctx, job)) {
         return;
     }
+    const std::uint32_t infoCompact = maxLog == 0 ? 0 : ctx.Code_Addr / maxLog * maxPhy;
     if (!WriteCardBlock(ctx)) {
         return;
     }
@@ -339,10 +433,10 @@ void FinishWinfo(Context& ctx, const FirmwareJob& job, int kk) {
     if (!LoadRestartCode(ctx)) {
         return;
     }
-    if (devcmd::TurnOnISP2(ctx.dev) != 0) {
+    if (!devcmd::TurnOnISP2(ctx.dev).ReplyByteIs(0)) {
         ctx.out.Write(kTurnOnIsp2Failed);
         ctx.Fail();
-    } else {
+    } else if (FoundAfterRestart(ctx, infoCompact)) {
         ctx.out.Write("\nSUCCESS TurnOnISP2 \n");
         ctx.Succeed();
         PrintFinalState(ctx);
@@ -396,6 +490,9 @@ void RunFirmwareWrite(Context& ctx) {
     }
     job.dualDetect = ctx.ReadBuffer[kDualDetectOffset];
     ctx.out.Printf("\nDUAL_detect=%x,", job.dualDetect);
+    if (job.wisp && !WispTargetsSpareInfoBlock(ctx)) {
+        return;
+    }
     if (job.wisp && (!OpenFirmwareImage(ctx.out, ChooseJobImage(ctx, job), ImagePass::Precheck, true) ||
                      !media::RestartCodeLoadable(ctx, RestartOverrides(ctx, job)))) {
         return;

@@ -11,8 +11,10 @@
 #include "tamflash/media/flash_id.h"
 #include "tamflash/records/flash_params.h"
 #include "tamflash/records/info_block_layout.h"
+#include "tamflash/shared/block_copy.h"
 #include "tamflash/shared/info_address.h"
 #include "tamflash/shared/info_constants.h"
+#include "tamflash/shared/write_refusal.h"
 
 namespace tamflash {
 
@@ -50,18 +52,24 @@ PassOutcome StopAfterFailed(Context& ctx, const char* request) {
     return PassOutcome::End;
 }
 
-bool ChipIdAnswered(const devcmd::Device& d) {
-    return d.lastIo.ok && d.buffered.header.ScsiStatus == 0;
+// A refused write is no bad block: every further block would be erased for nothing.
+PassOutcome StopAfterRefusal(Context& ctx) {
+    ReportWriteRefusal(ctx, "the firmware was not written and no further block is erased");
+    return PassOutcome::End;
 }
 
 // Step before the write: the code blocks of "-wisp", or a good block for the information block.
-bool EraseBeforeWrite(Context& ctx, const FirmwareJob& job, const PassGeometry& g) {
+bool EraseBeforeWrite(Context& ctx, FirmwareJob& job, const PassGeometry& g) {
     if (job.wisp) {
         std::optional<std::uint32_t> previous;
         for (std::size_t i = 0; i < kWispErasedEntries; ++i) {
             const std::uint32_t block = ctx.ZCodeBlock[i] / g.maxPhySectors * g.maxLogSectors;
             if (previous == block) {
                 continue;
+            }
+            // The old code is kept once, before the first pass erases it.
+            if (!job.oldCodeKept && !KeepBlockBeforeErase(ctx, block, g.maxPhySectors)) {
+                return false;
             }
             const EraseResult r = media::EraseBlock(ctx, block);
             ctx.out.Printf("\nPHYErase A(%x)", block);
@@ -72,6 +80,7 @@ bool EraseBeforeWrite(Context& ctx, const FirmwareJob& job, const PassGeometry& 
             }
             previous = block;
         }
+        job.oldCodeKept = true;
         return true;
     }
     if (HasWord(ctx, kFirstValue)) {
@@ -90,6 +99,14 @@ bool EraseBeforeWrite(Context& ctx, const FirmwareJob& job, const PassGeometry& 
     }
     for (int tries = 0; tries < kMaxInfoBlockErases; ++tries) {
         ctx.Code_Addr = TruncateTo(ctx.Code_Addr, g.maxLogSectors);
+        if (!SearchedAtStartUp(ctx.Code_Addr, g.maxPhySectors, g.maxLogSectors)) {
+            ctx.out.Printf(
+                "\nA(%x) lies past the blocks the controller searches at start-up: the information block has "
+                "no place there, nothing more written. The drive is not programmed; its flash is worn at the "
+                "start-up blocks.\n",
+                ctx.Code_Addr);
+            return false;
+        }
         ctx.out.Printf("\nErase Code_Addr A(%x)", ctx.Code_Addr);
         const EraseResult r = EraseForWrite(ctx, ctx.Code_Addr);
         if (r == EraseResult::Good) {
@@ -201,8 +218,7 @@ PassOutcome RunWritePass(Context& ctx, FirmwareJob& job) {
     if (!devcmd::GetPhyInquiry(d, kFlashParamsQuery, ctx.ReadBuffer.span())) {
         return StopAfterFailed(ctx, "GetPhyInquiry");
     }
-    media::ReadChipId(ctx);  // the image choice reads the ID it keeps
-    if (!ChipIdAnswered(d)) {
+    if (!media::RequestChipId(ctx)) {  // the image choice reads the ID it keeps
         return StopAfterFailed(ctx, "GetChipID");
     }
     const auto geometry = ReadPassGeometry(ctx);
@@ -249,7 +265,9 @@ PassOutcome RunWritePass(Context& ctx, FirmwareJob& job) {
                 return PassOutcome::Restart;
             }
         }
-        devcmd::WritePHYSectors(d, ctx.StartAddr, ctx.SectorNumber, ctx.WriteBuffer.span());
+        if (devcmd::WritePHYSectors(d, ctx.StartAddr, ctx.SectorNumber, ctx.WriteBuffer.span()).IsRefusal()) {
+            return StopAfterRefusal(ctx);
+        }
         job.firmwareEnd =
             std::max(job.firmwareEnd, TruncateTo(ctx.StartAddr, g.maxLogSectors) + g.maxLogSectors);
 
@@ -280,7 +298,9 @@ PassOutcome RunWritePass(Context& ctx, FirmwareJob& job) {
         out.Printf("\nWritePHYSectors,Addr %x,Max_SB=%x", ctx.StartAddr, g.maxSB);
         ctx.StartAddr |= g.maxSB;
         out.Printf(",WritePHYSectors,Addr %x,Max_SB=%x", ctx.StartAddr, g.maxSB);
-        devcmd::WritePHYSectors(d, ctx.StartAddr, ctx.SectorNumber, ctx.WriteBuffer.span());
+        if (devcmd::WritePHYSectors(d, ctx.StartAddr, ctx.SectorNumber, ctx.WriteBuffer.span()).IsRefusal()) {
+            return StopAfterRefusal(ctx);
+        }
     }
     return PassOutcome::Done;
 }
@@ -322,7 +342,8 @@ CheckOutcome RunCheckPass(Context& ctx, FirmwareJob& job) {
                    d.sectorSize);
         const std::size_t got = ReadImageBytes(*image, written);
         const bool readBack =
-            devcmd::ReadPHYSectors(d, ctx.StartAddr, ctx.SectorNumber, ctx.VerifyBuffer.span(), false);
+            devcmd::ReadPHYSectors(d, ctx.StartAddr, ctx.SectorNumber, ctx.VerifyBuffer.span(), false)
+                .Answered();
         if (got == 0) {
             break;  // the repeated tail after the image's end is not code
         }

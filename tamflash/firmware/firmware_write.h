@@ -7,6 +7,7 @@
 
 #include "tamflash/context.h"
 #include "tamflash/firmware/firmware_images.h"
+#include "tamflash/shared/info_constants.h"
 
 namespace tamflash {
 
@@ -38,13 +39,21 @@ struct FirmwareJob {
     // The blocks do not move on a new pass: "-wisp", and "-winfo" with the blocks named.
     bool fixedTarget = false;
     std::uint8_t dualDetect = 0;
-    int errorCount = 0;  // check mismatches of the current pass
+    int errorCount = 0;        // check mismatches of the current pass
+    bool oldCodeKept = false;  // "-wisp": the blocks it erases are in backup files
     // Blocks that the last write pass wrote: [firmwareFirst, firmwareEnd) as sector addresses.
     std::uint32_t firmwareFirst = 0;
     std::uint32_t firmwareEnd = 0;
 };
 
 enum class PassOutcome { Done, Restart, End };
+
+// True when the controller's start-up search reaches the block that starts at sector `addr`: it
+// stops past compact page 0x8000, so an information block further on is never found.
+constexpr bool SearchedAtStartUp(std::uint32_t addr, std::uint16_t maxPhySectors,
+                                 std::uint16_t maxLogSectors) {
+    return maxLogSectors != 0 && std::uint64_t{addr / maxLogSectors} * maxPhySectors <= kUnprogrammedAbove;
+}
 
 // Block geometry of the flash parameter record in ReadBuffer.
 struct PassGeometry {

@@ -110,12 +110,15 @@ std::optional<RewritePlan> PlanRewrite(std::uint32_t start, std::uint16_t count,
 void RewriteDumpedSectors(Context& ctx, const RewritePlan& plan, std::uint16_t maxPhySectors) {
     devcmd::Device& d = ctx.dev;
     ctx.out.Write("ReadPHYSectors\n");
-    SavedBlock block{
-        .start = plan.blockStart, .sectors = maxPhySectors, .sectorBytes = d.sectorSize, .bytes = {}};
+    // The rewrite uses the write keys of other flash; the backup records them.
+    d.bMaker07 = false;
+    SavedBlock block;
+    block.start = plan.blockStart;
+    block.sectors = maxPhySectors;
+    block.sectorBytes = d.sectorSize;
     if (!SaveBlock(ctx, block)) {
         return;
     }
-    d.bMaker07 = false;
     ctx.out.Write("PHYEraseWithReturn\n");
     // Sectors are only written into a block that erased well.
     if (EraseChecked(ctx, ctx.StartAddr) != media::EraseResult::Good) {

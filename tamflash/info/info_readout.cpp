@@ -1,6 +1,8 @@
 #include "tamflash/info/info_readout.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "devcmd/byte_order.h"
 #include "devcmd/commands.h"
@@ -11,6 +13,7 @@
 #include "tamflash/records/flash_params.h"
 #include "tamflash/records/info_block_layout.h"
 #include "tamflash/records/stored_info_check.h"
+#include "tamflash/shared/block_copy.h"
 #include "tamflash/shared/erase_checked.h"
 #include "tamflash/shared/flash_params_request.h"
 #include "tamflash/shared/info_address.h"
@@ -64,15 +67,30 @@ void PrintVersionTexts(Context& ctx) {
 
 // True when every erase was answered; the first unanswered one ends the erase, since the drive
 // stopped responding.
-bool EraseCodeBlocks(Context& ctx, std::uint32_t ispBlock, std::uint16_t maxLogSectors) {
+bool EraseCodeBlocks(Context& ctx, std::uint32_t ispBlock, std::uint16_t maxPhySectors,
+                     std::uint16_t maxLogSectors) {
     media::InitISP(ctx);  // the erase goes on whatever the load says
     devcmd::DualDetect(ctx.dev, 0);
     const std::optional<std::uint32_t> blockOne = BlockOneAddress(ctx.dev.bMaker07, maxLogSectors);
     const std::optional<std::uint32_t> blocks[] = {0u, blockOne, ispBlock, ctx.Code_Addr};
+    // What the blocks held is kept before the first of them is erased.
+    std::vector<std::uint32_t> kept;
+    for (const auto& block : blocks) {
+        if (!block || std::find(kept.begin(), kept.end(), *block) != kept.end()) {
+            continue;
+        }
+        if (!KeepBlockBeforeErase(ctx, *block, maxPhySectors)) {
+            return false;
+        }
+        kept.push_back(*block);
+    }
     bool allErased = true;
     for (const auto& block : blocks) {
         if (!block) {
-            ctx.out.Write("\nBlock 1 not erased: its address is known for maker 0x07 flash only.");
+            // Block 1 may still be erased as the ISP or information block.
+            if (ispBlock != maxLogSectors && ctx.Code_Addr != maxLogSectors) {
+                ctx.out.Write("\nBlock 1 not erased: its address is known for maker 0x07 flash only.");
+            }
             continue;
         }
         switch (EraseChecked(ctx, *block)) {
@@ -195,7 +213,7 @@ void RunInformationReadout(Context& ctx) {
                   "Are you sure to PHYEraseWithReturn the CIS_PB=%x ,ISP_PB=%x(Y/N)?", ctx.Code_Addr,
                   ispBlock);
     if (Confirm(ctx, question) && MayWrite(ctx)) {
-        EraseCodeBlocks(ctx, ispBlock, maxLog);
+        EraseCodeBlocks(ctx, ispBlock, maxPhy, maxLog);
     }
 }
 

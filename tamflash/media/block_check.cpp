@@ -12,6 +12,7 @@
 #include "tamflash/media/isp_loader.h"
 #include "tamflash/records/flash_labels.h"
 #include "tamflash/records/flash_params.h"
+#include "tamflash/shared/flash_params_request.h"
 
 namespace tamflash::media {
 
@@ -58,7 +59,16 @@ struct CheckRun {
     unsigned zonesPerChip;
     unsigned zoneBanks;
     unsigned badTotal = 0;
+    unsigned zonesUnchecked = 0;
 };
+
+// A zone whose check or table read failed: its own line, nothing of it counted, the ISP code put
+// back as after a checked zone.
+void EndUncheckedZone(Context& ctx, CheckRun& run, const char* why) {
+    ctx.out.Printf(",%s: this zone was not checked and none of its blocks is counted", why);
+    ++run.zonesUnchecked;
+    WriteCodeRam(ctx, run.image + kIspSection);
+}
 
 void CheckZone(Context& ctx, CheckRun& run, unsigned chip, unsigned zone, bool firstZone) {
     devcmd::OutputSink& out = ctx.out;
@@ -71,13 +81,21 @@ void CheckZone(Context& ctx, CheckRun& run, unsigned chip, unsigned zone, bool f
         devcmd::TurnOffISP(ctx.dev);
         WriteCodeRam(ctx, run.image + kCheckSection);
     }
-    devcmd::CheckBlock(ctx.dev, static_cast<std::uint8_t>(chip), static_cast<std::uint8_t>(zone), run.mode);
+    if (!devcmd::CheckBlock(ctx.dev, static_cast<std::uint8_t>(chip), static_cast<std::uint8_t>(zone),
+                            run.mode)) {
+        // Whatever the table area holds is not this zone's result.
+        EndUncheckedZone(ctx, run, "CheckBlock failed");
+        return;
+    }
 
     const std::uint16_t table = ZoneTableAddress(firstZone, g, ctx.dev.bFW_Version);
     const std::size_t tableBytes = g * 2;
     for (std::size_t k = 0; k < tableBytes; k += kXdataPage) {
-        devcmd::ReadXdata(ctx.dev, static_cast<std::uint32_t>(table + k),
-                          {ctx.VerifyBuffer.data + k, kXdataPage}, 0, false);
+        if (!devcmd::ReadXdata(ctx.dev, static_cast<std::uint32_t>(table + k),
+                               {ctx.VerifyBuffer.data + k, kXdataPage}, 0, false)) {
+            EndUncheckedZone(ctx, run, "the read of its block table failed");
+            return;
+        }
     }
 
     const std::uint8_t* entries = ctx.VerifyBuffer.data;
@@ -145,7 +163,9 @@ void CheckFlashBlocks(Context& ctx) {
     }
 
     out.Write("GetPhyInquiry1\n");
-    devcmd::GetPhyInquiry(ctx.dev, 0x34, ctx.ReadBuffer.span());
+    if (!RequestFlashParams(ctx, ctx.ReadBuffer.span())) {
+        return;
+    }
     records::FlashParams params(ctx.ReadBuffer.data);
 
     ctx.Reallocate(ctx.WriteBuffer, kImageBufferSize);
@@ -199,7 +219,14 @@ void CheckFlashBlocks(Context& ctx) {
     }
 
     out.Printf("\nPB_bad=%d", run.badTotal);
-    ctx.Succeed();
+    if (run.zonesUnchecked != 0) {
+        out.Printf(
+            "\n%u zone(s) could not be checked: PB_bad counts only the zones checked; run the check again\n",
+            run.zonesUnchecked);
+        ctx.Fail();
+    } else {
+        ctx.Succeed();
+    }
     WriteCodeRam(ctx, run.image + kCheckSection);
     devcmd::TurnOnISP2(ctx.dev);
 }

@@ -33,9 +33,9 @@ std::uint32_t EraseBlockCount(const records::FlashParams& p, std::uint8_t mlc2Mo
 }  // namespace
 
 EraseResult EraseBlock(Context& ctx, std::uint32_t addr) {
-    const std::uint8_t status = devcmd::PHYEraseWithReturn(ctx.dev, addr);
-    const bool answered = ctx.dev.lastIo.ok;
-    if (!answered || ctx.dev.buffered.header.ScsiStatus != 0) {
+    const devcmd::RequestOutcome erase = devcmd::PHYEraseWithReturn(ctx.dev, addr);
+    if (!erase) {
+        const bool answered = erase.Delivered();
         // Without an answer the status byte is only the cleared reply area; with CHECK CONDITION
         // the drive refused the request. Either way the block was not erased, and it is not
         // known to be bad either.
@@ -47,7 +47,7 @@ EraseResult EraseBlock(Context& ctx, std::uint32_t addr) {
                                reinterpret_cast<const std::uint8_t*>(&ctx.dev.buffered));
         return EraseResult::NoAnswer;
     }
-    return status == 0 ? EraseResult::Good : EraseResult::Bad;
+    return erase.ReplyByteIs(0) ? EraseResult::Good : EraseResult::Bad;
 }
 
 void EraseBlockRange(Context& ctx) {
@@ -57,7 +57,12 @@ void EraseBlockRange(Context& ctx) {
         out.Printf("\nErase mode %x is neither 3 (erase) nor 1 (dump); nothing done\n", mode);
         return;
     }
-    const std::uint8_t mlc2Mode = ChipMLC2Mode(ReadChipId(ctx));
+    const std::optional<ChipId> id = RequestChipId(ctx);
+    if (!id) {
+        out.Write("\nGetChipID failed: the flash chip is not identified; nothing erased\n");
+        return;
+    }
+    const std::uint8_t mlc2Mode = ChipMLC2Mode(*id);
     if (mlc2Mode != 0) {
         out.Printf(" Toshiba_MLC2=%x", mlc2Mode);
     }
@@ -100,13 +105,20 @@ void EraseBlockRange(Context& ctx) {
                    static_cast<int>(j), static_cast<int>(badList.size()));
         PrintBlockPosition(ctx, address, ",StartAddr=%4x,phy_addr=%4x");
         switch (EraseBlock(ctx, address)) {
-            case EraseResult::Bad:
-                devcmd::MarkBadBlock(ctx.dev, address, 1);
-                devcmd::MarkBadBlock(ctx.dev, address + P - 1, 1);
+            case EraseResult::Bad: {
+                const bool firstMarked = devcmd::MarkBadBlock(ctx.dev, address, 1).Answered();
+                const bool marked = devcmd::MarkBadBlock(ctx.dev, address + P - 1, 1) && firstMarked;
                 if (badList.size() < kEraseBadListLimit) {
                     badList.push_back(address);
                 }
+                // Over a range no summary lists them: each block is named where it is marked.
+                if (!wholeFlash) {
+                    out.Printf(marked ? "\nBlock %x (sector %x) did not erase: marked bad"
+                                      : "\nBlock %x (sector %x) did not erase: the bad-block mark failed",
+                               j, address);
+                }
                 break;
+            }
             case EraseResult::NoAnswer:
                 ++notAnswered;
                 break;

@@ -55,16 +55,18 @@ bool RowMatches(int row, const ChipId& id, const records::OptionOverrides& o) {
 
 }  // namespace
 
-ChipId ChipIdFromReply(const Context& ctx) {
-    ChipId id{};
-    std::copy_n(ctx.dev.buffered.Data, id.size(), id.begin());
-    return id;
+std::optional<ChipId> RequestChipId(Context& ctx) {
+    const devcmd::RequestOutcome reply = devcmd::GetChipID(ctx.dev, 0x01, 0xFF, 0);
+    ctx.chipId = ChipId{};
+    if (!reply) {
+        return std::nullopt;
+    }
+    std::copy_n(reply.Reply().begin(), ctx.chipId.size(), ctx.chipId.begin());
+    return ctx.chipId;
 }
 
 ChipId ReadChipId(Context& ctx) {
-    devcmd::GetChipID(ctx.dev, 0x01, 0xFF, 0);
-    ctx.chipId = ChipIdFromReply(ctx);
-    return ctx.chipId;
+    return RequestChipId(ctx).value_or(ChipId{});
 }
 
 const CodeImage& ChooseCodeImage(const ChipId& id, const records::OptionOverrides& overrides,

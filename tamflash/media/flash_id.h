@@ -15,10 +15,11 @@ namespace tamflash::media {
 // id0 maker code, id1 device code, id2-id4 the further ID bytes (first five GetChipID bytes).
 using ChipId = std::array<std::uint8_t, 5>;
 
-// The first five reply bytes of the last GetChipID.
-ChipId ChipIdFromReply(const Context& ctx);
+// Sends GetChipID with chip select 1, port-3 value 0xFF, chip 0 and returns the ID, or nothing
+// when the drive did not answer (ctx.chipId is then all zeros).
+std::optional<ChipId> RequestChipId(Context& ctx);
 
-// Sends GetChipID with chip select 1, port-3 value 0xFF, chip 0 and returns the ID.
+// The same, with all zeros ("no flash") for a request that was not answered.
 ChipId ReadChipId(Context& ctx);
 
 // True when no flash answered (maker and device code both 0).

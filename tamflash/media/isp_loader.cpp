@@ -87,13 +87,14 @@ bool LoadSection(Context& ctx, int selector, const LoaderStyle& style) {
     if (style.generation0ChipId) {
         ctx.dev.bFW_Version = 0;
     }
-    const ChipId id = ReadChipId(ctx);
+    const std::optional<ChipId> answered = RequestChipId(ctx);
     ctx.dev.bFW_Version = generation;
-    if (!ctx.dev.lastIo.ok || ctx.dev.buffered.header.ScsiStatus != 0) {
+    if (!answered) {
         // The cleared reply area would read as "no flash"; the drive did not say so.
         ctx.out.Write("\nGetChipID failed: the ISP code was not loaded.\n");
         return false;
     }
+    const ChipId id = *answered;
     ctx.out.Printf(style.chipIdFormat, id[0], id[1], id[2], id[3], id[4]);
     if (NoFlashAnswered(id)) {
         return false;

@@ -2,12 +2,15 @@
 // chunk with test data, read back and compared with a small per-sector tolerance; blocks that
 // pass are erased, blocks that fail get test data in their last sector and are listed.
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "devcmd/commands.h"
 #include "tamflash/media/block_erase.h"
 #include "tamflash/media/walk_common.h"
 #include "tamflash/records/flash_params.h"
+#include "tamflash/shared/flash_params_request.h"
+#include "tamflash/shared/write_refusal.h"
 
 namespace tamflash::media {
 
@@ -53,7 +56,9 @@ bool ChunkWithinTolerance(const std::uint8_t* written, const std::uint8_t* read,
 
 void ScanBlocksWriteVerify(Context& ctx) {
     devcmd::OutputSink& out = ctx.out;
-    devcmd::GetPhyInquiry(ctx.dev, 0x34, ctx.ReadBuffer.span());
+    if (!RequestFlashParams(ctx, ctx.ReadBuffer.span())) {
+        return;
+    }
     const records::FlashParams params(ctx.ReadBuffer.data);
     const bool mlc = (params.Attribute() & 0x10) != 0;
     const std::uint32_t P = params.maxPhySectors();
@@ -119,7 +124,17 @@ void ScanBlocksWriteVerify(Context& ctx) {
         ctx.WriteBuffer[511] = static_cast<std::uint8_t>(address + 1);
         out.Printf("\rPB=%6x,iStartAddr:%6x", Low32(a / S), address);
         PrintBlockPosition(ctx, address, ",phy_addr=%4x");
-        const bool written = devcmd::WritePHYSectors(ctx.dev, address, chunk, {ctx.WriteBuffer.data, bytes});
+        const devcmd::RequestOutcome write =
+            devcmd::WritePHYSectors(ctx.dev, address, chunk, {ctx.WriteBuffer.data, bytes});
+        if (write.IsRefusal()) {
+            // A refusal says nothing about the block: marking it would list a good block as bad.
+            char notDone[96];
+            std::snprintf(notDone, sizeof notDone,
+                          "the scan stopped at A(%x), no block from there on was tested", address);
+            ReportWriteRefusal(ctx, notDone);
+            break;
+        }
+        const bool written = write.Answered();
         const bool answered = ctx.dev.lastIo.ok;
         const bool read =
             answered && devcmd::ReadPHYSectors(ctx.dev, address, chunk, {ctx.ReadBuffer.data, bytes}, false);

@@ -40,7 +40,7 @@ constexpr ExchangeArea kExchangeAreas[] = {
 bool SendLogin(Context& ctx, std::uint8_t mode) {
     ctx.ReadBuffer[kModeByte1] = mode;
     ctx.ReadBuffer[kModeByte2] = mode;
-    return devcmd::Login(ctx.dev, ctx.ReadBuffer.span());
+    return devcmd::Login(ctx.dev, ctx.ReadBuffer.span()).Answered();
 }
 
 // A step of the exchange that the drive did not complete: no verdict can be given.
@@ -100,7 +100,8 @@ void ExchangeCodes(Context& ctx, const RandomFill& random) {
     bool outcomeRead = false;
     for (const ExchangeArea& area : kExchangeAreas) {
         ctx.out.Write(area.title);
-        outcomeRead = devcmd::ReadXdata(ctx.dev, area.address, ctx.ReadBuffer.span(), area.bytes, true);
+        outcomeRead =
+            devcmd::ReadXdata(ctx.dev, area.address, ctx.ReadBuffer.span(), area.bytes, true).Answered();
     }
     // The verdict is in the last area read; without it there is none.
     if (!outcomeRead) {

@@ -10,6 +10,7 @@
 #include "tamflash/memory/memory_testable.h"
 #include "tamflash/records/flash_params.h"
 #include "tamflash/records/info_block_layout.h"
+#include "tamflash/records/stored_info_check.h"
 #include "tamflash/shared/block_copy.h"
 #include "tamflash/shared/buffer_support.h"
 #include "tamflash/shared/erase_checked.h"
@@ -85,13 +86,24 @@ void RunTimingRefresh(Context& ctx) {
     block.start = blockNumber * logSectors;
     block.sectors = phySectors;
     block.sectorBytes = sectorBytes;
-    if (!SaveBlock(ctx, block)) {
+    if (!ReadWholeBlock(ctx, block)) {
         return;
     }
     const std::size_t infoSector = ctx.Code_Addr - block.start;
     if (block.Sector(infoSector)[0] != kSignatureFirstByte) {
         ctx.out.Write("\nCIS not find");
         ctx.Fail();
+        return;
+    }
+    // A flipped bit written back with a new timing would leave the drive without a block it finds.
+    if (const std::optional<unsigned> quarter = records::DamagedInfoQuarter(block.Sector(infoSector))) {
+        ctx.out.Printf(
+            "\nThe information block at %x fails the checksum of its quarter %u: the timing is unchanged, "
+            "nothing was erased. Run -1 again; if it fails again, program the drive again with -winfo.\n",
+            ctx.Code_Addr, *quarter);
+        return;
+    }
+    if (!KeepBlockInFile(ctx, block)) {
         return;
     }
 

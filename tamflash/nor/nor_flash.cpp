@@ -60,11 +60,13 @@ bool LoadServiceProgram(Context& ctx) {
     bool sent = true;
     for (std::size_t offset = 0; offset < kServiceProgramBytes && sent; offset += kXdataPage) {
         sent = devcmd::WriteXdata(ctx.dev, static_cast<std::uint16_t>(devcmd::xdata::kCodeRam + offset),
-                                  kXdataPage, Page(ctx.WriteBuffer, offset));
+                                  kXdataPage, Page(ctx.WriteBuffer, offset))
+                   .Answered();
     }
     for (std::size_t offset = 0; offset < kServiceProgramBytes && sent; offset += kXdataPage) {
         sent = devcmd::ReadXdata(ctx.dev, static_cast<std::uint32_t>(devcmd::xdata::kCodeRam + offset),
-                                 Page(ctx.ReadBuffer, offset), 0, false);
+                                 Page(ctx.ReadBuffer, offset), 0, false)
+                   .Answered();
     }
     if (!sent) {
         // Without the service program the NOR commands would run whatever code RAM holds.
@@ -293,7 +295,7 @@ bool ProgramNorFlash(Context& ctx, int mode) {
     }
     ctx.out.Printf(",mode=%x\n", static_cast<unsigned>(mode));
     if (mode == kMode2Read) {
-        return devcmd::ReadXdata(ctx.dev, kNorWindow, ctx.ReadBuffer.span(), kXdataPage, true);
+        return devcmd::ReadXdata(ctx.dev, kNorWindow, ctx.ReadBuffer.span(), kXdataPage, true).Answered();
     }
     if (!devcmd::NOR_Erase(ctx.dev)) {
         ctx.out.Write("\nNOR_Erase failed: the NOR is not erased and nothing was programmed\n");

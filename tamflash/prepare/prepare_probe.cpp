@@ -4,7 +4,6 @@
 
 #include "devcmd/commands.h"
 #include "tamflash/media/flash_id.h"
-#include "tamflash/shared/request_outcome.h"
 
 namespace tamflash {
 
@@ -44,8 +43,14 @@ constexpr std::uint8_t kMaker07 = 0x07;
 
 void SendProbes(Context& ctx, std::span<const ChipProbe> probes) {
     for (const ChipProbe& p : probes) {
-        devcmd::GetChipID(ctx.dev, p.cs, p.p3, p.chip);
-        const std::uint8_t* r = ctx.dev.buffered.Data;
+        const devcmd::RequestOutcome reply = devcmd::GetChipID(ctx.dev, p.cs, p.p3, p.chip);
+        if (!reply) {
+            // A cleared reply area is no chip ID: say the probe got none instead of printing zeros.
+            ctx.out.Printf("\nF_CS=0x%02X,P3=0x%02x,Chip=%u: GetChipID failed, no chip ID read\n", p.cs, p.p3,
+                           static_cast<unsigned>(p.chip));
+            continue;
+        }
+        const std::span<const std::uint8_t> r = reply.Reply();
         ctx.out.Printf(p.format, r[0], r[1], r[2], r[3], r[4]);
     }
 }
@@ -66,14 +71,14 @@ bool ProbeFlashChips(Context& ctx) {
     }
     ctx.out.Write("\nGetChipID");
     SendProbes(ctx, kChipSelectPairProbes);
-    const media::ChipId id = media::ReadChipId(ctx);
-    if (!BufferedAnswered(ctx.dev)) {
+    const std::optional<media::ChipId> id = media::RequestChipId(ctx);
+    if (!id) {
         ctx.out.Write(
             "\nGetChipID failed: the flash chip is not identified, so the command stops here with nothing "
             "erased or written. Check the drive and run again.\n");
         return false;
     }
-    ctx.dev.bMaker07 = id[0] == kMaker07;
+    ctx.dev.bMaker07 = (*id)[0] == kMaker07;
     return true;
 }
 

@@ -67,10 +67,6 @@ unsigned StoredWordLowFirst(const std::uint8_t* p) {
 
 }  // namespace
 
-std::span<const SettingKey> CardSettingKeys() {
-    return kCardKeys;
-}
-
 void ParseCardSettings(std::istream& in, std::span<std::uint8_t, card::kRecordSize> record,
                        devcmd::OutputSink* out) {
     SettingsDestinations dest{

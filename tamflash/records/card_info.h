@@ -21,9 +21,6 @@ namespace tamflash::records {
 // The card block's layout lives with the other stored blocks.
 namespace card = devcmd::card;
 
-// The keys of "Card_S.dat" in the order of the tests.
-std::span<const SettingKey> CardSettingKeys();
-
 // Reads the card settings stream to its end into `record`. Prints nothing but warnings about
 // values that do not fit.
 void ParseCardSettings(std::istream& in, std::span<std::uint8_t, card::kRecordSize> record,

@@ -145,11 +145,11 @@ bool WriteInfoBlock(Context& ctx) {
     out.Printf(",StartAddr+LastSEC=%x\n", ctx.Code_Addr + lastSec);
 
     const devcmd::Bytes readBack = ctx.ReadBuffer.span();
-    bool read = devcmd::ReadPHYSectors(ctx.dev, ctx.Code_Addr, 1, readBack, true);
+    bool read = devcmd::ReadPHYSectors(ctx.dev, ctx.Code_Addr, 1, readBack, true).Answered();
     if (sectorSize == info::kBlockSize) {
-        read =
-            devcmd::ReadPHYSectors(ctx.dev, ctx.Code_Addr + 1, 1, readBack.subspan(info::kBlockSize), true) &&
-            read;
+        read = devcmd::ReadPHYSectors(ctx.dev, ctx.Code_Addr + 1, 1, readBack.subspan(info::kBlockSize), true)
+                   .Answered() &&
+               read;
     }
     if (!read) {
         // The buffer holds no read-back: nothing can be compared.

@@ -8,6 +8,7 @@
 #include "tamflash/arguments.h"
 #include "tamflash/records/flash_params.h"
 #include "tamflash/shared/buffer_support.h"
+#include "tamflash/shared/flash_params_request.h"
 #include "tamflash/stress/stress_commands.h"
 
 namespace tamflash {
@@ -17,7 +18,6 @@ namespace xdata = devcmd::xdata;
 namespace {
 
 constexpr std::size_t kLttBufferSize = 0x10000;
-constexpr std::uint32_t kPhyInquiryValue = 0x34;
 constexpr std::size_t kReferenceBytes = 0xC000;  // the code area compared after each loop
 constexpr std::uint32_t kImageOffset = 0x4000;   // where that area starts in the firmware image
 constexpr int kCommandsPerLoop = 255;
@@ -51,7 +51,9 @@ bool CompareWithReference(Context& ctx) {
 void RunLoopTransferTest(Context& ctx) {
     FreshBuffer(ctx, ctx.WriteBuffer, kLttBufferSize);
     FreshBuffer(ctx, ctx.ReadBuffer, kLttBufferSize);
-    devcmd::GetPhyInquiry(ctx.dev, kPhyInquiryValue, ctx.ReadBuffer.span());
+    if (!RequestFlashParams(ctx, ctx.ReadBuffer.span())) {
+        return;
+    }
     const std::uint16_t sectorBytes = records::FlashParams(ctx.ReadBuffer.data).sectorSize();
     ctx.dev.sectorSize = sectorBytes;
     const auto code = static_cast<std::uint8_t>(WordAsHexOr(ctx, kFirstValue, 0));

@@ -1,6 +1,7 @@
 // "-TSD": writes and reads back random sectors of the one or two memory cards behind the
 // controller's card-reader function.
 #include <cstring>
+#include <optional>
 
 #include "devcmd/byte_order.h"
 #include "devcmd/command_table.h"
@@ -41,15 +42,30 @@ constexpr CardSlot kCards[] = {
 constexpr const char* kBusWidthLines[] = {"\nBusWidth = 1 bit ", "\nBusWidth = 4 bit ", "\nBusWidth = 8 bit ",
                                           "\nBusWidth = ERROR "};
 
-std::uint8_t ReadXdataByte(Context& ctx, std::uint16_t address) {
-    devcmd::ReadXdata(ctx.dev, address, ctx.ReadBuffer.span(), 0, false);
+// Nothing (after a line naming `what`) when the drive did not answer: what the buffer holds
+// then is an older reply.
+std::optional<std::uint8_t> ReadXdataByte(Context& ctx, std::uint16_t address, const char* what) {
+    if (!devcmd::ReadXdata(ctx.dev, address, ctx.ReadBuffer.span(), 0, false)) {
+        ctx.out.Printf(
+            "\nThe %s (XDATA %x) could not be read: the card test stops. Check the drive and run "
+            "again.\n",
+            what, address);
+        return std::nullopt;
+    }
     return ctx.ReadBuffer[0];
 }
 
 // Waits for the card's initialised bit, within the time limit.
 bool WaitForCard(Context& ctx, const CardSlot& card) {
     const std::uint32_t start = ctx.clock.TickMs();
-    while ((ReadXdataByte(ctx, card.status) & cx::kCardReadyBit) == 0) {
+    for (;;) {
+        const std::optional<std::uint8_t> status = ReadXdataByte(ctx, card.status, "card status");
+        if (!status) {
+            return false;
+        }
+        if ((*status & cx::kCardReadyBit) != 0) {
+            break;
+        }
         if (ctx.clock.TickMs() - start >= kCardInitLimitMs) {
             ctx.out.Printf("\nSD%d Init timeout: the card did not get ready within %u s", card.number,
                            static_cast<unsigned>(kCardInitLimitMs / 1000));
@@ -67,9 +83,20 @@ bool TestCard(Context& ctx, const CardSlot& card, LaggedGenerator& generator) {
     if (!WaitForCard(ctx, card)) {
         return false;
     }
-    const unsigned widthCode = (ReadXdataByte(ctx, card.busWidth) >> card.busWidthShift) & 0x03u;
-    ctx.out.Write(kBusWidthLines[widthCode]);
-    devcmd::ReadXdata(ctx.dev, card.capacity, ctx.ReadBuffer.span(), 0, false);
+    const std::optional<std::uint8_t> width = ReadXdataByte(ctx, card.busWidth, "card bus width");
+    if (!width) {
+        return false;
+    }
+    ctx.out.Write(kBusWidthLines[(*width >> card.busWidthShift) & 0x03u]);
+    // A capacity that never came would draw the test's LBAs from an older reply.
+    if (!devcmd::ReadXdata(ctx.dev, card.capacity, ctx.ReadBuffer.span(), 0, false)) {
+        ctx.out.Printf(
+            "\nRead Capacity Error \nSD%d: the capacity request failed, no sector was written. Check the "
+            "card "
+            "and run again.\n",
+            card.number);
+        return false;
+    }
     const std::uint32_t capacity = devcmd::Be32(ctx.ReadBuffer.data);
     // An empty card has no sector to draw (and would divide by zero): as unavailable.
     if (capacity == kCapacityUnavailable || capacity == 0) {
@@ -115,10 +142,18 @@ bool RunSdTest(Context& ctx) {
 bool RunSdTest(Context& ctx, const RingAllocator& allocate) {
     EnsureBuffer(ctx, ctx.WriteBuffer, kCardSectorSize);
     EnsureBuffer(ctx, ctx.ReadBuffer, kCardSectorSize);
-    if (ReadXdataByte(ctx, cx::kCardReader) == 0) {
+    const std::optional<std::uint8_t> reader = ReadXdataByte(ctx, cx::kCardReader, "card reader register");
+    if (!reader) {
+        return false;
+    }
+    if (*reader == 0) {
         return true;  // no card reader: the cascade goes on
     }
-    const bool twoCards = ReadXdataByte(ctx, cx::kCardCount) == 0;
+    const std::optional<std::uint8_t> count = ReadXdataByte(ctx, cx::kCardCount, "card count");
+    if (!count) {
+        return false;
+    }
+    const bool twoCards = *count == 0;
     LaggedGenerator generator(allocate);
     if (!TestCard(ctx, kCards[0], generator)) {
         return false;

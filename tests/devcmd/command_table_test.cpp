@@ -301,21 +301,29 @@ TEST(CommandRules, SectorReadLongerThanBufferIsRefused) {
 TEST(CommandRules, TurnOnIspResults) {
     Fixture f;
     f.volume.replies.push_back({true, 0, 0, {}, {0x00}});
-    EXPECT_EQ(devcmd::TurnOnISP(f.d), 0);
+    EXPECT_EQ(devcmd::TurnOnISP(f.d).ReplyByte(), 0);
     f.volume.replies.push_back({true, 0, 0, {}, {0x07}});
-    EXPECT_EQ(devcmd::TurnOnISP(f.d), 7);
+    EXPECT_EQ(devcmd::TurnOnISP(f.d).ReplyByte(), 7);
     f.volume.replies.push_back({false, 31, 0, {}, {}});
-    EXPECT_EQ(devcmd::TurnOnISP(f.d), 1);
+    const devcmd::RequestOutcome lost = devcmd::TurnOnISP(f.d);
+    EXPECT_EQ(lost.kind(), devcmd::RequestOutcome::Kind::NoAnswer);
+    EXPECT_EQ(lost.PlatformError(), 31u);
+    EXPECT_FALSE(lost.ReplyByteIs(0));
+    EXPECT_THROW((void)lost.ReplyByte(), devcmd::UnansweredReply);
     EXPECT_EQ(f.out.Text(), "");
     f.volume.replies.push_back({true, 0, 2, {0x70}, {0x00}});
-    EXPECT_EQ(devcmd::TurnOnISP2(f.d), 1);
+    EXPECT_EQ(devcmd::TurnOnISP2(f.d).kind(), devcmd::RequestOutcome::Kind::CheckCondition);
     EXPECT_EQ(f.out.Text(), "\nTurnOnISP2 FALSE");
 }
 
-TEST(CommandRules, EraseGivesTheDeviceByteWhateverTheStatus) {
+TEST(CommandRules, EraseByteOnlyFromAnAnsweredRequest) {
     Fixture f;
-    f.volume.replies.push_back({true, 0, 2, {0x70}, {0x03}});
-    EXPECT_EQ(devcmd::PHYEraseWithReturn(f.d, 0), 3);
+    f.volume.replies.push_back({true, 0, 0, {}, {0x03}});
+    EXPECT_EQ(devcmd::PHYEraseWithReturn(f.d, 0).ReplyByte(), 3);
+    f.volume.replies.push_back({true, 0, 2, {0x70}, {0x00}});
+    const devcmd::RequestOutcome refused = devcmd::PHYEraseWithReturn(f.d, 0);
+    EXPECT_FALSE(refused.ReplyByteIs(0));  // the cleared reply area is no erase status
+    EXPECT_THROW((void)refused.ReplyByte(), devcmd::UnansweredReply);
     EXPECT_EQ(f.out.Text(), "");
 }
 

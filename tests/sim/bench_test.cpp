@@ -264,7 +264,7 @@ TEST_F(BenchTest, AProgramThatClosesTheDriveNeverWipesAnotherProgramsWrite) {
             _exit(2);
         }
         Session s(std::move(opened.volume));
-        const bool erased = devcmd::PHYEraseWithReturn(s.dev, kBlock * 64) == 0;
+        const bool erased = devcmd::PHYEraseWithReturn(s.dev, kBlock * 64).ReplyByteIs(0);
         s.volume.reset();  // the program ends: the erased block's storage is released
         _exit(erased ? 0 : 1);
     }
@@ -330,7 +330,7 @@ TEST_F(BenchTest, A64GiBDriveTakesDiskOnlyForWrittenPages) {
         written = DiskUse(dir);
         EXPECT_GE(written, empty + 8192);
         EXPECT_LT(written, empty + (1u << 20));
-        EXPECT_EQ(devcmd::PHYEraseWithReturn(s.dev, block * 256), 0);
+        EXPECT_TRUE(devcmd::PHYEraseWithReturn(s.dev, block * 256).ReplyByteIs(0));
         ASSERT_TRUE(devcmd::ReadPHYSectors(s.dev, block * 256, 1, data, false));
         EXPECT_EQ(data, std::vector<std::uint8_t>(8192, 0xFF));
     }

@@ -89,7 +89,8 @@ TEST(Controller, SectorWritesNeedAWriteKeyAndOnlyClearBits) {
     EXPECT_NE(d.out.Text().find("Scsi status: 02h"), std::string::npos);
     d.dev.settings = &devcmd::DefaultDeviceSettings();
     EXPECT_EQ(d.Sector(64), std::vector<std::uint8_t>(2048, 0x0F));
-    EXPECT_EQ(devcmd::PHYEraseWithReturn(d.dev, 64 + 10), 0);  // the block that holds the address
+    EXPECT_TRUE(
+        devcmd::PHYEraseWithReturn(d.dev, 64 + 10).ReplyByteIs(0));  // the block that holds the address
     EXPECT_EQ(d.Sector(64), std::vector<std::uint8_t>(2048, 0xFF));
 }
 
@@ -101,7 +102,7 @@ TEST(Controller, AddressesOutsideTheFlashAnswerIllegalRequest) {
     EXPECT_EQ(d.dev.direct.header.ScsiStatus, 0x02);
     EXPECT_FALSE(devcmd::WritePHYSectors(d.dev, past, 1, buf));
     EXPECT_EQ(d.dev.direct.SenseArea[2], 0x05);
-    EXPECT_NE(devcmd::PHYEraseWithReturn(d.dev, past), 0);
+    EXPECT_FALSE(devcmd::PHYEraseWithReturn(d.dev, past).ReplyByteIs(0));
 }
 
 TEST(Controller, ReadsAcrossTheGapReturnErasedBytes) {
@@ -121,14 +122,14 @@ TEST(Controller, CodeRamLoadsOnlyInIspModeAndRestartNeedsRestartCodeForThisFlash
     EXPECT_FALSE(devcmd::WriteXdata(d.dev, 0xF000, 512, page));  // firmware running
     d.LoadCodeRam(std::span(image).subspan(0xC000, 4096));
     EXPECT_EQ(d.Xdata(0xF000), page);
-    EXPECT_EQ(devcmd::TurnOnISP2(d.dev), 0);
+    EXPECT_TRUE(devcmd::TurnOnISP2(d.dev).ReplyByteIs(0));
 
     // Code built for another flash, or the wrong section, is refused; the drive keeps answering.
     const auto other = sim::BuildCodeImage("cus1.bin");
     d.LoadCodeRam(std::span(other).subspan(0xC000, 4096));
-    EXPECT_EQ(devcmd::TurnOnISP2(d.dev), 1);
+    EXPECT_FALSE(devcmd::TurnOnISP2(d.dev).ReplyByteIs(0));
     d.LoadCodeRam(std::span(image).subspan(0x4000, 4096));
-    EXPECT_EQ(devcmd::TurnOnISP2(d.dev), 1);
+    EXPECT_FALSE(devcmd::TurnOnISP2(d.dev).ReplyByteIs(0));
     EXPECT_TRUE(devcmd::Inquiry(d.dev));
 }
 

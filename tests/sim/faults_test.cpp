@@ -65,8 +65,8 @@ TEST(Faults, GrownBadBlockAndProgramFailure) {
     BenchDrive d;
     Inject(d, sim::BlockFault(sim::FaultKind::EraseFailure, 7));
     Inject(d, sim::BlockFault(sim::FaultKind::ProgramFailure, 8));
-    EXPECT_NE(devcmd::PHYEraseWithReturn(d.dev, 7 * 64), 0);
-    EXPECT_EQ(devcmd::PHYEraseWithReturn(d.dev, 6 * 64), 0);
+    EXPECT_FALSE(devcmd::PHYEraseWithReturn(d.dev, 7 * 64).ReplyByteIs(0));
+    EXPECT_TRUE(devcmd::PHYEraseWithReturn(d.dev, 6 * 64).ReplyByteIs(0));
     std::vector<std::uint8_t> data(2048, 0);
     EXPECT_FALSE(devcmd::WritePHYSectors(d.dev, 8 * 64, 1, data));
     EXPECT_EQ(d.dev.direct.SenseArea[2], 0x03);
@@ -77,7 +77,7 @@ TEST(Faults, FactoryBadBlocksNeverErase) {
     sim::DriveConfig config;
     config.factoryBadBlocks = {12};
     BenchDrive d(config);
-    EXPECT_EQ(devcmd::PHYEraseWithReturn(d.dev, 12 * 64 + 3), 1);
+    EXPECT_FALSE(devcmd::PHYEraseWithReturn(d.dev, 12 * 64 + 3).ReplyByteIs(0));
     std::vector<std::uint8_t> spare(16);
     ASSERT_TRUE(devcmd::ReadRedundant(d.dev, 12 * 64, spare, false));
     EXPECT_EQ(spare[0], 0x00);
@@ -110,7 +110,7 @@ TEST(Faults, UnknownNamesAndAFullTableAreRefused) {
     }
     EXPECT_FALSE(sim::AddFault(d.drive->Media(), sim::BlockFault(sim::FaultKind::EraseFailure, 1), error));
     sim::ClearFaults(d.drive->Media());
-    EXPECT_EQ(devcmd::PHYEraseWithReturn(d.dev, 64), 0);
+    EXPECT_TRUE(devcmd::PHYEraseWithReturn(d.dev, 64).ReplyByteIs(0));
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ TEST(NorFlash, ServiceProgramProgramsTheNorAndTheWindowReadsIt) {
     ASSERT_TRUE(devcmd::NOR_Write(d.dev, 0xFE00, sig));
     // After a restart the controller runs from the NOR; ISPControl(2) switches back, staying in ISP mode.
     d.LoadCodeRam(Section("cus.bin", sim::kBootSectionOffset));
-    ASSERT_EQ(devcmd::TurnOnISP2(d.dev), 0);
+    ASSERT_TRUE(devcmd::TurnOnISP2(d.dev).ReplyByteIs(0));
     EXPECT_NE(d.Xdata(0x1071)[0] & 0x04, 0);
     devcmd::TurnOffISP(d.dev);
     ASSERT_TRUE(devcmd::ISPControl(d.dev, 0x02, 0x10));

@@ -38,12 +38,12 @@ struct BenchDrive {
     }
     bool PutXdata(std::uint16_t address, std::vector<std::uint8_t> bytes) {
         bytes.resize(512);
-        return devcmd::WriteXdata(dev, address, 512, bytes);
+        return devcmd::WriteXdata(dev, address, 512, bytes).Answered();
     }
     bool PutXdataByte(std::uint16_t address, std::uint8_t v) {
         std::vector<std::uint8_t> bytes(512);
         bytes[0] = v;
-        return devcmd::WriteXdata(dev, address, 1, bytes);
+        return devcmd::WriteXdata(dev, address, 1, bytes).Answered();
     }
     std::vector<std::uint8_t> Sector(std::uint32_t address, std::uint16_t n = 1) {
         std::vector<std::uint8_t> buf(static_cast<std::size_t>(n) * dev.sectorSize);

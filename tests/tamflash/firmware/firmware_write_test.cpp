@@ -7,9 +7,11 @@
 #include <map>
 #include <set>
 
+#include "devcmd/device_settings.h"
 #include "sim/image_files.h"
 #include "tamflash/firmware/firmware_commands.h"
 #include "tamflash/firmware/firmware_write.h"
+#include "tamflash/records/info_block.h"
 #include "tamflash/records/info_block_layout.h"
 #include "tests/support/failing_requests.h"
 #include "tests/tamflash/firmware/firmware_harness.h"
@@ -46,6 +48,15 @@ class FirmwareWriteTest : public DriveFixture {
 
     std::vector<std::uint8_t> image;
 };
+
+// An information block with valid checksums, naming `ispCompact` as its first code piece.
+std::vector<std::uint8_t> StoredInfoBlock(std::uint16_t ispCompact) {
+    std::vector<std::uint8_t> block(2048, 0);
+    std::copy_n("CodeMark", 8, block.begin());
+    devcmd::PutBe16(&block[info::CodeBank], ispCompact);
+    tamflash::records::StoreInfoBlockChecksums(block.data());
+    return block;
+}
 
 TEST_F(FirmwareWriteTest, WinfoOnABlankDrivePutsInformationAtBlock0AndCodeFromBlock1) {
     BenchDrive drive;
@@ -451,10 +462,7 @@ TEST_F(FirmwareWriteTest, StaleInformationBlockIsInvalidatedOrTheWriteStops) {
         SCOPED_TRACE(overwritable ? "overwritten" : "stuck");
         out.Clear();
         BenchDrive drive;
-        std::vector<std::uint8_t> old(2048, 0);
-        std::copy_n("CodeMark", 8, old.begin());
-        devcmd::PutBe16(&old[info::CodeBank], 0x40);
-        drive.PutSector(0, old);
+        drive.PutSector(0, StoredInfoBlock(0x40));
         drive.Fault(sim::BlockFault(sim::FaultKind::EraseFailure, 0));
         if (!overwritable) {
             drive.OnSectorRead([](std::uint32_t addr, std::span<std::uint8_t> data) {
@@ -475,6 +483,129 @@ TEST_F(FirmwareWriteTest, StaleInformationBlockIsInvalidatedOrTheWriteStops) {
             EXPECT_EQ(Text().find("SUCCESS"), std::string::npos);
         }
     }
+}
+
+TEST_F(FirmwareWriteTest, AnOldBlockWithAFlippedCodeAddressChoosesNoBlockToErase) {
+    BenchDrive drive;
+    std::vector<std::uint8_t> old = StoredInfoBlock(0x40);
+    old[info::CodeBank] ^= 0x01;  // CodeBank[0] now names block 5 (compact 0x140)
+    drive.PutSector(0, old);
+    drive.PutSector(5 * 64, {0xDA, 0x7A});  // data the write does not own
+    Prepare(drive, {"-winfo"});
+    ctx.Code_Addr = 0;
+    tamflash::RunFirmwareWrite(ctx);
+    EXPECT_NE(
+        Text().find("\nThe old information block at 0 fails the checksum of its quarter 1: its code block "
+                    "addresses are not used"),
+        std::string::npos)
+        << Text();
+    EXPECT_EQ(drive.Sector(5 * 64)[0], 0xDA);
+    EXPECT_EQ(drive.TouchedBlocks(), (std::set<std::uint32_t>{0, 1}));
+    EXPECT_NE(Text().find("\nSUCCESS TurnOnISP2 \n"), std::string::npos) << Text();
+}
+
+TEST_F(FirmwareWriteTest, Maker07InformationBlockNeverGoesPastTheStartUpSearch) {
+    // Block 1024 (compact 0x8000) is the last the controller searches at start-up.
+    for (const bool eraseFails : {true, false}) {
+        SCOPED_TRACE(eraseFails ? "erase of 1024 fails" : "information block write fails");
+        out.Clear();
+        sim::DriveConfig config = BenchDrive::WithProfile("maker07");
+        config.model = sim::ControllerModel::R712;
+        BenchDrive drive(config);
+        if (eraseFails) {
+            drive.Fault(sim::BlockFault(sim::FaultKind::EraseFailure, 1024));
+        } else {
+            FailRequestsWhere(
+                drive.volume,
+                [&drive](const SentRequest& r) {
+                    return r.cdb[0] == 0xFA && drive.BlockOf(devcmd::Be32(&r.cdb[2])) == 1024;
+                },
+                Failure::CheckCondition);
+        }
+        Prepare(drive, {"-winfo"});
+        ctx.dev.bMaker07 = true;
+        ctx.Code_Addr = 0x8001;
+        tamflash::RunFirmwareWrite(ctx);
+        EXPECT_EQ(Text().find("SUCCESS"), std::string::npos) << Text();
+        EXPECT_NE(Text().find("lies past the blocks the controller searches at start-up"), std::string::npos)
+            << Text();
+        for (const std::uint32_t s : drive.ProgrammedSectors()) {
+            const auto sector = drive.Sector(s);
+            EXPECT_NE(std::string(sector.begin(), sector.begin() + 8), "CodeMark") << "at " << s;
+        }
+    }
+}
+
+TEST_F(FirmwareWriteTest, SuccessOnlyWhenTheRestartFindsTheNewBlock) {
+    BenchDrive drive;
+    drive.PutSector(0, StoredInfoBlock(0x40));  // found first by the start-up search
+    Prepare(drive, {"-winfo", "20", "21"});
+    ctx.Code_Addr = 0;
+    tamflash::RunFirmwareWrite(ctx);
+    EXPECT_EQ(Text().find("SUCCESS TurnOnISP2"), std::string::npos) << Text();
+    EXPECT_NE(
+        Text().find("\nAfter the restart the controller found no information block at 800 (XDATA 412F = 0): "
+                    "the drive is not programmed."),
+        std::string::npos)
+        << Text();
+}
+
+TEST_F(FirmwareWriteTest, WinfoOnADriveWithOtherKeysStopsAtTheFirstRefusalWithTheOldBlocksKept) {
+    BenchDrive drive;
+    drive.PutSector(0, StoredInfoBlock(0x40));
+    drive.PutSector(0x40, {0xC0, 0xDE});
+    drive.PutSector(0x300, {0xDA});  // data past the code
+    Prepare(drive, {"-winfo"});
+    devcmd::DeviceSettings otherKeys = devcmd::DefaultDeviceSettings();
+    otherKeys.writeKeyOther = {0x12, 0x34};
+    ctx.dev.settings = &otherKeys;
+    ctx.Code_Addr = 0;
+    tamflash::RunFirmwareWrite(ctx);
+    EXPECT_EQ(drive.Sent("WritePHYSectors").size(), 1u);
+    EXPECT_NE(
+        Text().find("\nThe drive refuses writes (wrong write keys or a write-protected drive): the firmware "
+                    "was not written and no further block is erased."),
+        std::string::npos)
+        << Text();
+    EXPECT_EQ(Text().find("Error PHYErase"), std::string::npos);
+    EXPECT_EQ(drive.TouchedBlocks(), (std::set<std::uint32_t>{0, 1}));
+    EXPECT_EQ(drive.Sector(0x300)[0], 0xDA);
+    EXPECT_EQ(ReadFile("tamflash_block_0.bak").at(32), 'C');
+    EXPECT_EQ(ReadFile("tamflash_block_40.bak").at(32), 0xC0);
+}
+
+TEST_F(FirmwareWriteTest, WispRefusesCodeAddressesInTheInformationBlock) {
+    WriteFile("us.bin", image);
+    BenchDrive drive;
+    drive.PutSector(0, StoredInfoBlock(0x140));
+    Prepare(drive, {"-wisp", "0"});
+    ctx.ZCodeBlock.fill(0);
+    for (std::size_t i = 0; i < 12; ++i) {
+        ctx.ZCodeBlock[i] = static_cast<std::uint16_t>(2 * i);  // "-wisp 0": from sector 0 on
+    }
+    tamflash::RunFirmwareWrite(ctx);
+    EXPECT_NE(
+        Text().find("\nCode address 0 lies in the block of the information block (A(0)): -wisp refused, "
+                    "nothing erased or written."),
+        std::string::npos)
+        << Text();
+    EXPECT_TRUE(drive.EraseRequests().empty());
+    EXPECT_TRUE(drive.Sent("WritePHYSectors").empty());
+}
+
+TEST_F(FirmwareWriteTest, WispKeepsTheOldCodeBeforeErasingIt) {
+    WriteFile("us.bin", image);
+    BenchDrive drive;
+    drive.PutSector(5 * 64, {0x01, 0xD0});
+    Prepare(drive, {"-wisp"});
+    ctx.ZCodeBlock.fill(0);
+    for (std::size_t i = 0; i < 12; ++i) {
+        ctx.ZCodeBlock[i] = static_cast<std::uint16_t>(5 * 64 + 2 * i);
+    }
+    tamflash::RunFirmwareWrite(ctx);
+    EXPECT_NE(Text().find("\nThe block at 140 is kept in tamflash_block_140.bak"), std::string::npos)
+        << Text();
+    EXPECT_EQ(ReadFile("tamflash_block_140.bak").at(33), 0xD0);
 }
 
 }  // namespace

@@ -3,7 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
 #include "devcmd/byte_order.h"
+#include "devcmd/device_settings.h"
 #include "tamflash/info/info_commands.h"
 #include "tamflash/info/info_dumps.h"
 #include "tamflash/info/info_markbad.h"
@@ -178,6 +185,124 @@ TEST_F(InfoFailureTest, AConfirmedReadoutStopsErasingWhenTheDriveStopsAnswering)
     tamflash::RunInformationReadout(ctx);
     EXPECT_TRUE(drive.ErasedBlocks().empty());
     EXPECT_THAT(Text(), HasSubstr("the code blocks are not all erased"));
+}
+
+TEST_F(InfoFailureTest, ADumpRewriteErasesNothingWhenASectorReadsDifferentlyTwice) {
+    testsupport::BenchDrive drive;
+    drive.PutSector(0x80, {0x43, 1, 2});
+    drive.PutSector(0x85, {5, 5});
+    int reads = 0;
+    drive.OnSectorRead([&reads](std::uint32_t address, std::span<std::uint8_t> data) {
+        if (address == 0x85 && ++reads == 2)  // the dump's read, then the first of the saving reads
+            data[1] ^= 0x01;
+    });
+    Prepare(drive, {"-dumpp", "85"});
+    in.text = "Y";
+    tamflash::RunPhysicalDump(ctx);
+    EXPECT_THAT(
+        Text(),
+        HasSubstr("\nSector 85 read differently twice: the block is left as it is, nothing was erased."));
+    EXPECT_TRUE(drive.EraseRequests().empty());
+    EXPECT_EQ(drive.Sector(0x85)[1], 5);
+}
+
+TEST_F(InfoFailureTest, ADumpRewriteGoesOnPastAFailedSectorAndKeepsTheBackup) {
+    struct Case {
+        sim::ControllerModel model;
+        const char* profile;
+    };
+    // 2048-byte sectors; 4096-byte sectors; 512-byte sectors on the R713.
+    for (const Case c :
+         {Case{sim::ControllerModel::R715, "slc2k"}, Case{sim::ControllerModel::R715, "samsung-mlc4k"},
+          Case{sim::ControllerModel::R713, "small512"}}) {
+        SCOPED_TRACE(c.profile);
+        sim::DriveConfig config = testsupport::BenchDrive::WithProfile(c.profile);
+        config.model = c.model;
+        testsupport::BenchDrive drive(config);
+        const sim::FlashProfile& p = drive.Profile();
+        const std::uint32_t start = 2u * p.maxLogSectors;
+        const std::uint32_t last = start + p.maxPhySectors - 1;
+        drive.PutSector(start, {0x43, 1, 2});
+        drive.PutSector(start + 5, {5, 5});
+        drive.PutSector(last, {0xBF});
+        testsupport::FailRequestsWhere(
+            drive.volume,
+            [start](const testsupport::SentRequest& r) {
+                return r.cdb[0] == 0xFA && devcmd::Be32(&r.cdb[2]) == start;
+            },
+            Failure::CheckCondition);
+        char dumped[16];
+        std::snprintf(dumped, sizeof dumped, "%x", start + 5);
+        Prepare(drive, {"-dumpp", dumped});
+        in.text = "Y";
+        in.next = 0;
+        out.Clear();
+        tamflash::RunPhysicalDump(ctx);
+        EXPECT_EQ(drive.Sector(start + 5)[0], 0x44);
+        EXPECT_EQ(drive.Sector(last)[0], 0xBF);
+        char file[40];
+        std::snprintf(file, sizeof file, "tamflash_block_%x.bak", start);
+        char listed[200];
+        std::snprintf(
+            listed, sizeof listed,
+            "\nSectors not written back (1 of 3):\n %x\nThe block at %x is incomplete; its copy is in %s.",
+            start, start, file);
+        EXPECT_THAT(Text(), HasSubstr(listed));
+        const std::vector<std::uint8_t> backup = ReadFile(file);
+        const std::size_t unit = p.sectorSize + 16u;
+        ASSERT_EQ(backup.size(), 32u + p.maxPhySectors * unit);
+        EXPECT_EQ(std::string(backup.begin(), backup.begin() + 8), "TFBLKBAK");
+        EXPECT_EQ(backup[32], 0x43);          // sector 0 as it was read
+        EXPECT_EQ(backup[32 + 5 * unit], 5);  // the dumped sector before its change
+        EXPECT_EQ(backup[32 + (p.maxPhySectors - 1) * unit], 0xBF);
+    }
+}
+
+TEST_F(InfoFailureTest, ADumpRewriteOnADriveWithOtherKeysStopsAtTheFirstRefusal) {
+    testsupport::BenchDrive drive;
+    drive.PutSector(0x80, {0x43, 1, 2});
+    drive.PutSector(0x85, {5, 5});
+    drive.PutSector(0xBF, {0xBF});
+    Prepare(drive, {"-dumpp", "85"});
+    devcmd::DeviceSettings otherKeys = devcmd::DefaultDeviceSettings();
+    otherKeys.writeKeyOther = {0x12, 0x34};
+    ctx.dev.settings = &otherKeys;
+    in.text = "Y";
+    tamflash::RunPhysicalDump(ctx);
+    EXPECT_EQ(drive.Sent("WritePHYSectors").size(), 1u);
+    EXPECT_THAT(Text(),
+                HasSubstr("\nThe drive refuses writes (wrong write keys or a write-protected drive): the "
+                          "block at 80 was erased and not written back, its copy is in "
+                          "tamflash_block_80.bak; restore it with \"tamflash f: -restore "
+                          "tamflash_block_80.bak\"."));
+    EXPECT_TRUE(std::filesystem::exists("tamflash_block_80.bak"));
+}
+
+TEST_F(InfoFailureTest, AConfirmedReadoutKeepsTheBlocksAndNamesBlockOneOnlyWhenItStaysUnerased) {
+    testsupport::BenchDrive drive;  // slc2k: blocks of 64 sectors, block 1 at 0x40
+    drive.PutSector(0, {'C', 'o', 'd', 'e'});
+    drive.PutSector(0x41, {0x17});
+    Prepare(drive, {"-rinfo"});
+    PlaceStoredBlock(0x40);  // the ISP block is block 1
+    ctx.Code_Addr = 0;
+    in.text = "Y";
+    tamflash::RunInformationReadout(ctx);
+    EXPECT_THAT(Text(), Not(HasSubstr("Block 1 not erased")));
+    EXPECT_EQ(drive.TouchedBlocks(), (std::set<std::uint32_t>{0, 1}));
+    EXPECT_THAT(Text(), HasSubstr("\nThe block at 0 is kept in tamflash_block_0.bak"));
+    EXPECT_THAT(Text(), HasSubstr("\nThe block at 40 is kept in tamflash_block_40.bak"));
+    EXPECT_EQ(ReadFile("tamflash_block_40.bak").at(32 + 2048 + 16), 0x17);
+
+    // An ISP block elsewhere leaves block 1 as it is, and says so.
+    testsupport::BenchDrive other;
+    Prepare(other, {"-rinfo"});
+    PlaceStoredBlock(0x85);
+    ctx.Code_Addr = 0;
+    in.text = "Y";
+    in.next = 0;
+    out.Clear();
+    tamflash::RunInformationReadout(ctx);
+    EXPECT_THAT(Text(), HasSubstr("Block 1 not erased"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "tamflash/media/block_check.h"
+#include "tests/support/failing_requests.h"
 #include "tests/tamflash/media/media_harness.h"
 
 namespace {
@@ -170,6 +171,44 @@ TEST_F(BlockCheck, RefusesWithoutFlashOrWithAShortImage) {
     Run(g, 0);
     EXPECT_TRUE(checks.empty());
     EXPECT_NE(Text().find("ends before its code section at c000-cfff; no block checked"), std::string::npos);
+}
+
+// A zone whose check or table read failed ends with its own line and adds nothing to the counts:
+// neither the previous zone's table nor the registers left in the buffer are taken for it.
+TEST_F(BlockCheck, AFailedCheckOrTableReadCountsNothingOfThatZone) {
+    mediatest::Geometry g;
+    g.maxBlock = 1024;
+    g.maxZone = 2;
+    tables[{0, 0}] = {{5, 0x8000}};
+    tables[{0, 1}] = {{9, 0x8000}};
+    // the second zone's table (at 0x9000) cannot be read
+    testsupport::FailRequestsWhere(
+        drive.volume,
+        [](const testsupport::SentRequest& r) {
+            return mediatest::RequestName(r) == "ReadXdata" && mediatest::XdataAddress(r) == 0x9000;
+        },
+        testsupport::Failure::Platform);
+    Run(g, 0);
+    const std::string& t = Text();
+    EXPECT_NE(t.find("bad Block   1 =5,"), std::string::npos) << t;
+    EXPECT_NE(t.find("\n[C,Z]= 0, 1,( 400),the read of its block table failed: this zone was not checked"),
+              std::string::npos)
+        << t;
+    EXPECT_EQ(t.find("=405"), std::string::npos) << t;
+    EXPECT_NE(t.find("\nPB_bad=1\n1 zone(s) could not be checked"), std::string::npos) << t;
+}
+
+TEST_F(BlockCheck, AFailedCheckBlockListsNoBadBlocks) {
+    mediatest::Geometry g;
+    g.maxBlock = 1024;
+    drive.refused.insert("CheckBlock");
+    Run(g, 0);
+    const std::string& t = Text();
+    EXPECT_NE(t.find("\n[C,Z]= 0, 0,(   0),CheckBlock failed: this zone was not checked"), std::string::npos)
+        << t;
+    EXPECT_EQ(t.find("bad Block"), std::string::npos) << t;
+    EXPECT_NE(t.find("\nPB_bad=0\n1 zone(s) could not be checked"), std::string::npos) << t;
+    EXPECT_TRUE(TableReads().empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tamflash/media/block_erase.h"
+#include "tests/support/failing_requests.h"
 #include "tests/tamflash/media/media_harness.h"
 
 namespace {
@@ -121,6 +122,33 @@ TEST_F(Scan, FailedEraseIsListedAndAnUnansweredOneIsNot) {
     EXPECT_NE(Text().find("\nTotal Erase block=3, Bad block=1\n0 : 40(sector), Block No. = 1\n"),
               std::string::npos)
         << Text();
+}
+
+TEST_F(Scan, AWriteTheDriveRefusesEndsTheScanWithoutABadBlock) {
+    Configure(0x08);
+    // DATA PROTECT, write protected: the drive's write keys differ from the tool's.
+    testsupport::FailRequestsWhere(
+        drive.volume,
+        [](const testsupport::SentRequest& r) {
+            return testsupport::RequestName(r) == "WritePHYSectors" && Address(r) == S;
+        },
+        testsupport::Failure::CheckCondition);
+    drive.volume.responder = [previous = drive.volume.responder](const testsupport::SentRequest& r) {
+        testsupport::Reply reply = previous(r);
+        if (reply.scsiStatus == 2) {
+            reply.sense = {0x70, 0, 0x07, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0x27, 0};
+        }
+        return reply;
+    };
+    tamflash::media::ScanBlocksWriteVerify(ctx);
+    EXPECT_NE(
+        Text().find("\nThe drive refuses writes (wrong write keys or a write-protected drive): the scan "
+                    "stopped at A(40), no block from there on was tested."),
+        std::string::npos)
+        << Text();
+    EXPECT_EQ(Text().find("bad Block"), std::string::npos) << Text();
+    EXPECT_TRUE(drive.Sent("MarkBadBlock").empty());
+    EXPECT_EQ(Addresses("PHYEraseWithReturn"), (std::vector<std::uint32_t>{0}));
 }
 
 TEST_F(Scan, StartsAtTheGivenBlockAndRefusesOneOutsideTheFlash) {

@@ -16,6 +16,7 @@
 #include "sim/drive_config.h"
 #include "tamflash/context.h"
 #include "tests/support/bench_drive_fixture.h"
+#include "tests/support/console_doubles.h"
 #include "tests/support/fake_volume.h"
 #include "tests/support/request_names.h"
 #include "tests/tamflash/memory/memory_test_support.h"
@@ -62,7 +63,7 @@ class MemoryDrive {
     std::span<std::uint8_t> xdata;  // the bench's XDATA, bank 0
     testsupport::FakeVolume volume;
     devcmd::StringSink out;
-    NoInput in;
+    testsupport::ScriptedInput in;  // no answers unless a test types them
     TestClock clock;
     devcmd::DeviceSettings settings;
     tamflash::Context ctx;

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
+#include "tamflash/info/info_commands.h"
 #include "tamflash/memory/memory_commands.h"
 #include "tamflash/records/info_block.h"
 #include "tests/support/failing_requests.h"
@@ -67,6 +70,7 @@ class TimingRefresh : public ::testing::Test {
         return writes;
     }
 
+    memtest::WorkingDirectory scratch;  // the backup files land there
     Bench bench{{"tf", "f:", "-1"}, LogGapDrive()};
     std::map<std::uint32_t, Bytes> before;
 };
@@ -155,6 +159,105 @@ TEST_F(TimingRefresh, NothingIsErasedWhenTheBlockCannotBeSavedOrHoldsNoInformati
     tamflash::RunTimingRefresh(blank.ctx);
     EXPECT_EQ(blank.Count("PHYErase"), 0u);
     EXPECT_THAT(blank.Text(), ::testing::EndsWith("\nCIS not find"));
+}
+
+TEST_F(TimingRefresh, AFlippedBitInTheReadInformationBlockIsNeverWrittenBack) {
+    // Every read of the information sector carries the flip: both reads agree, the checksum does not.
+    bench.bench.OnSectorRead([](std::uint32_t address, std::span<std::uint8_t> data) {
+        if (address == kCodeAddr)
+            data[info::CodeBank] ^= 0x04;
+    });
+    tamflash::RunTimingRefresh(bench.ctx);
+    EXPECT_THAT(bench.Text(), HasSubstr("\nThe information block at 200 fails the checksum of its quarter 1: "
+                                        "the timing is unchanged, nothing was erased."));
+    EXPECT_EQ(bench.Count("PHYErase"), 0u);
+    ExpectUntouched(bench);
+    EXPECT_TRUE(std::filesystem::is_empty("."));  // nothing to keep: nothing was erased
+}
+
+TEST_F(TimingRefresh, ASectorThatReadsDifferentlyTwiceIsNotErased) {
+    bool flipped = false;
+    bench.bench.OnSectorRead([&flipped](std::uint32_t address, std::span<std::uint8_t> data) {
+        if (address == kCodeAddr + 2 && !flipped) {
+            flipped = true;
+            data[7] ^= 0x10;
+        }
+    });
+    tamflash::RunTimingRefresh(bench.ctx);
+    EXPECT_THAT(bench.Text(), HasSubstr("\nSector 202 read differently twice: the block is left as it is"));
+    EXPECT_EQ(bench.Count("PHYErase"), 0u);
+    ExpectUntouched(bench);
+}
+
+TEST_F(TimingRefresh, AFailedWriteBackGoesOnAndTheBackupRestoresTheBlock) {
+    testsupport::FailRequestsWhere(
+        bench.volume,
+        [](const testsupport::SentRequest& r) {
+            return r.cdb[0] == 0xFA && devcmd::Be32(&r.cdb[2]) == kCodeAddr + 1;
+        },
+        testsupport::Failure::CheckCondition);
+    tamflash::RunTimingRefresh(bench.ctx);
+    // The sectors after the failed one are written all the same.
+    for (const std::uint32_t s : {kCodeAddr + 2, kCodeAddr + 3, kLastSector}) {
+        EXPECT_EQ(bench.bench.Sector(s), before[s]) << "sector " << s;
+    }
+    EXPECT_THAT(bench.Text(), HasSubstr("\nThe block at 200 is kept in tamflash_block_200.bak"));
+    EXPECT_THAT(bench.Text(),
+                HasSubstr("\nSectors not written back (1 of 5):\n 201\nThe block at 200 is "
+                          "incomplete; its copy is in tamflash_block_200.bak. Restore it with "
+                          "\"tamflash f: -restore tamflash_block_200.bak\" once the drive works."));
+    ASSERT_TRUE(std::filesystem::exists("tamflash_block_200.bak"));
+
+    // The restore, once the drive writes again, brings back the block as it was read.
+    Bench restore({"tf", "f:", "-restore", "tamflash_block_200.bak"}, LogGapDrive());
+    restore.in.text = "Y";
+    for (const std::uint32_t s : kStored) restore.bench.PutSector(s, memtest::Pattern(512, 0x99));
+    tamflash::RunBlockRestore(restore.ctx);
+    EXPECT_THAT(restore.Text(),
+                HasSubstr("\nThe block at 200 was written back from tamflash_block_200.bak.\n"));
+    for (const std::uint32_t s : kStored) {
+        EXPECT_EQ(restore.bench.Sector(s), before[s]) << "sector " << s;
+    }
+}
+
+TEST_F(TimingRefresh, ADriveThatRefusesWritesStopsAtTheFirstRefusal) {
+    bench.settings.writeKeyOther = {0x11, 0x22};  // the drive keeps its own keys
+    tamflash::RunTimingRefresh(bench.ctx);
+    EXPECT_EQ(bench.Count("WritePHYSectors"), 1u);
+    EXPECT_THAT(bench.Text(),
+                HasSubstr("\nThe drive refuses writes (wrong write keys or a write-protected drive): "
+                          "the block at 200 was erased and not written back, its copy is in "
+                          "tamflash_block_200.bak; restore it with \"tamflash f: -restore "
+                          "tamflash_block_200.bak\""));
+    EXPECT_THAT(bench.Text(), ::testing::Not(HasSubstr("bad")));
+    EXPECT_EQ(bench.bench.ErasedBlocks(), std::vector<std::uint32_t>{2});
+
+    // With the drive's keys the backup brings the block back.
+    bench.settings.writeKeyOther = bench.bench.Sim().Config().keys.writeKeyOther;
+    bench.ctx.words = {"tf", "f:", "-restore", "tamflash_block_200.bak"};
+    bench.in.text = "Y";
+    tamflash::RunBlockRestore(bench.ctx);
+    for (const std::uint32_t s : kStored) EXPECT_EQ(bench.bench.Sector(s), before[s]) << "sector " << s;
+}
+
+TEST_F(TimingRefresh, ARestoreFromAnUnusableFileErasesNothing) {
+    std::ofstream("short.bak") << "TFBLKBAK";
+    for (const char* file : {"missing.bak", "short.bak"}) {
+        Bench restore({"tf", "f:", "-restore", file}, LogGapDrive());
+        restore.in.text = "Y";
+        tamflash::RunBlockRestore(restore.ctx);
+        EXPECT_THAT(restore.Text(), HasSubstr("cannot be used")) << file;
+        EXPECT_EQ(restore.Count("PHYErase"), 0u) << file;
+    }
+    // A copy kept from this drive does not go onto a drive of other blocks.
+    bench.settings.writeKeyOther = {0x11, 0x22};
+    tamflash::RunTimingRefresh(bench.ctx);
+    ASSERT_TRUE(std::filesystem::exists("tamflash_block_200.bak"));
+    Bench other({"tf", "f:", "-restore", "tamflash_block_200.bak"});  // slc2k: 64 sectors of 2048 bytes
+    other.in.text = "Y";
+    tamflash::RunBlockRestore(other.ctx);
+    EXPECT_THAT(other.Text(), HasSubstr("which is no block of this drive's flash (40 sectors of 800 bytes)"));
+    EXPECT_EQ(other.Count("PHYErase"), 0u);
 }
 
 }  // namespace

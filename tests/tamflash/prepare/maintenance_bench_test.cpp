@@ -20,6 +20,15 @@ TEST_F(MaintenanceBench, Er3RangeErasesItsBlocksOnly) {
     for (std::uint32_t b : Programmed()) EXPECT_EQ(b, 5u);  // only the marks of the bad block
 }
 
+TEST_F(MaintenanceBench, Er3RangeNamesEveryBlockItMarksTheLastOneIncluded) {
+    Attach("small512", {4, 6});
+    const std::string t = Tamflash({"-er3", "3", "4"});
+    EXPECT_NE(t.find("\nBlock 4 (sector 80) did not erase: marked bad"), std::string::npos) << t;
+    EXPECT_NE(t.find("\nBlock 6 (sector c0) did not erase: marked bad"), std::string::npos) << t;
+    EXPECT_EQ(t.find("Block 3 (sector"), std::string::npos) << t;
+    EXPECT_EQ(t.find("Block 5 (sector"), std::string::npos) << t;
+}
+
 TEST_F(MaintenanceBench, Er3WholeFlashListsFactoryBadBlocks) {
     Attach("small512", {5, 300});
     const std::string t = Tamflash({"-er3"});

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 
 #include "tamflash/prepare/prepare_commands.h"
 #include "tamflash/prepare/prepare_probe.h"
+#include "tests/support/failing_requests.h"
 #include "tests/tamflash/media/media_harness.h"
 
 namespace {
@@ -106,6 +108,24 @@ TEST_F(Preparation, UnknownModelEnds) {
         std::snprintf(line, sizeof line, "\n****1.Error NO_FLASH/UNKNOWN,model=%x", model);
         EXPECT_EQ(Text().substr(Text().size() - std::strlen(line)), line);
     }
+}
+
+TEST_F(Preparation, AProbeWithoutAnswerPrintsNoChipId) {
+    // The two chip reads of the ISP load are answered; every probe after them fails.
+    auto seen = std::make_shared<int>(0);
+    testsupport::FailRequestsWhere(
+        drive.volume,
+        [seen](const testsupport::SentRequest& r) {
+            return mediatest::RequestName(r) == "GetChipID" && ++*seen > 2;
+        },
+        testsupport::Failure::Platform);
+    Words({"-er3"});
+    EXPECT_FALSE(tamflash::RunFlashPreparation(ctx));
+    const std::string& t = Text();
+    EXPECT_EQ(t.find("Chip ID 1:    0    0    0    0    0"), std::string::npos) << t;
+    EXPECT_NE(t.find("\nF_CS=0x03,P3=0xff,Chip=0: GetChipID failed, no chip ID read\n"), std::string::npos)
+        << t;
+    EXPECT_NE(t.find("\nGetChipID failed: the flash chip is not identified"), std::string::npos) << t;
 }
 
 TEST_F(Preparation, FailedIspLoadEnds) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "spine_harness.h"
+#include "tests/support/failing_requests.h"
 
 namespace {
 
@@ -14,6 +15,9 @@ using Names = std::vector<std::string>;
 // Requests sent before each stage of the cascade.
 const Names kAfterStartup = {"Inquiry"};
 const Names kAfterReadiness = {"Inquiry", "TestUnitReady"};
+const char* const kWriteTestQuestion =
+    "\nThe write test overwrites LBA 0-7 (4096 bytes) of the drive, its partition table included. Go on "
+    "(Y/N)?";
 const Names kAfterIdentification = {"Inquiry", "TestUnitReady", "Inquiry", "ReadXdata 1071"};
 
 Names Plus(Names base, const Names& more) {
@@ -26,6 +30,7 @@ struct CascadeCase {
     Names entries;
     Names requests;
     EntryResults results{};
+    std::string input{};  // the answers typed at the run's questions
 };
 
 void PrintTo(const CascadeCase& c, std::ostream* os) {
@@ -36,7 +41,7 @@ class CascadeTest : public ::testing::TestWithParam<CascadeCase> {};
 
 TEST_P(CascadeTest, ReachesItsEntryAndSendsItsRequests) {
     const CascadeCase& c = GetParam();
-    SpineRun run;
+    SpineRun run(c.input);
     run.results = c.results;
     // The verdict is the entries' (stand-ins here, some reporting success); the exit status
     // table itself is checked on the bench.
@@ -79,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         CascadeCase{"-5", {"xdataDump"}, kAfterStartup}, CascadeCase{"-WFIFO", {"writeFifo"}, kAfterStartup},
         CascadeCase{"-LTT", {"loopTransferTest"}, kAfterStartup},
         // After the readiness poll.
-        CascadeCase{"-test", {}, Plus(kAfterReadiness, {"VendorWriteTest"})},
+        CascadeCase{"-test", {}, Plus(kAfterReadiness, {"VendorWriteTest"}), {}, "Y"},
         CascadeCase{"-login", {"login"}, kAfterReadiness},
         CascadeCase{"-1", {"timingRefresh"}, kAfterReadiness},
         CascadeCase{"-rc", {"readCapacity"}, kAfterReadiness},
@@ -91,6 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         CascadeCase{"-P3", {"autoRunAndPortStatus"}, kAfterIdentification},
         CascadeCase{"-swwp", {"writeProtectSwitch"}, kAfterIdentification},
         CascadeCase{"-dump1", {"dump1"}, kAfterIdentification},
+        CascadeCase{"-restore", {"blockRestore"}, kAfterIdentification},
         // The information path; only a going-on "-wisp" reaches the preparation and the write,
         // and it skips the default path.
         CascadeCase{"-rinfo", {"informationPath"}, kAfterIdentification},
@@ -125,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         CascadeCase{"-ON", {"flashPreparation"}, kDefaultPath}));
 
 TEST(CascadeCommands, WriteTestSendsEightZeroSectorsOf512BytesWithOperationAA) {
-    SpineRun run;
+    SpineRun run("Y");
     run.RunSwitch("-test");
     ASSERT_EQ(run.fake->sent.size(), 3u);
     const auto& r = run.fake->sent.back();
@@ -134,7 +140,19 @@ TEST(CascadeCommands, WriteTestSendsEightZeroSectorsOf512BytesWithOperationAA) {
     EXPECT_EQ(r.length, 8u * 512u);
     EXPECT_EQ(r.dataOut, std::vector<std::uint8_t>(4096, 0));
     EXPECT_EQ(run.ctx.dev.sectorSize, 512u);
-    EXPECT_TRUE(run.Output().ends_with("\nTestUnitReady,time=0\ntest")) << run.Output();
+    EXPECT_TRUE(run.Output().ends_with("\nTestUnitReady,time=0\ntest" + std::string(kWriteTestQuestion)))
+        << run.Output();
+}
+
+TEST(CascadeCommands, WriteTestWritesNothingUnlessAnsweredUpperCaseY) {
+    for (const char* answer : {"N", "y", ""}) {
+        SpineRun run(answer);
+        run.RunSwitch("-test");
+        EXPECT_THAT(run.RequestNames(), ElementsAreArray(kAfterReadiness)) << answer;
+        EXPECT_TRUE(run.Output().ends_with(std::string(kWriteTestQuestion) +
+                                           "\nThe write test was not run: nothing written.\n"))
+            << run.Output();
+    }
 }
 
 TEST(CascadeCommands, CheckBlockSwitchWithSuffixSeesTheSameWordsAsThePlainOne) {
@@ -145,6 +163,57 @@ TEST(CascadeCommands, CheckBlockSwitchWithSuffixSeesTheSameWordsAsThePlainOne) {
         run.env.commands.checkBlocks = [&](tamflash::Context& ctx) { modeWord = ctx.words.at(3); };
         run.Run({"tf", "f:", sw, "2"});
         EXPECT_EQ(modeWord, "2") << sw;
+    }
+}
+
+// A failed request of the cascade's own switches leaves a line; a good run does not.
+struct CascadeFailureCase {
+    std::string sw;
+    std::string failingRequest;  // RequestLine of the request that fails
+    std::string line;            // what the run must say
+};
+
+void PrintTo(const CascadeFailureCase& c, std::ostream* os) {
+    *os << c.sw << " " << c.failingRequest;
+}
+
+class CascadeFailureTest : public ::testing::TestWithParam<CascadeFailureCase> {};
+
+TEST_P(CascadeFailureTest, SaysWhatWasNotDone) {
+    const CascadeFailureCase& c = GetParam();
+    for (const auto how : {testsupport::Failure::Platform, testsupport::Failure::CheckCondition}) {
+        SpineRun run;
+        testsupport::FailRequestsWhere(
+            *run.fake,
+            [&](const testsupport::SentRequest& r) {
+                return testsupport::RequestLine(r) == c.failingRequest;
+            },
+            how);
+        run.RunSwitch(c.sw);
+        EXPECT_THAT(run.Output(), ::testing::HasSubstr(c.line)) << c.sw << " " << static_cast<int>(how);
+    }
+    SpineRun good;
+    good.RunSwitch(c.sw);
+    EXPECT_THAT(good.Output(), ::testing::Not(::testing::HasSubstr(c.line))) << c.sw;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, CascadeFailureTest,
+    ::testing::Values(CascadeFailureCase{"-res", "ISPControl 3 10",
+                                         "\nThe reset request failed: the controller was not reset"},
+                      CascadeFailureCase{"-nore", "TurnOnISP",
+                                         "\nTurnOnISP failed: the drive did not return to its firmware"},
+                      CascadeFailureCase{"-on", "TurnOnISP",
+                                         "\nTurnOnISP failed: the drive did not return to its firmware"}));
+
+TEST(CascadeCommands, AFailedIdentificationInquiryEndsTheRunBeforeAnyCommand) {
+    for (const auto how : {testsupport::Failure::Platform, testsupport::Failure::CheckCondition}) {
+        SpineRun run;
+        testsupport::FailRequest(*run.fake, {0x12}, 2, how);  // the second INQUIRY, after readiness
+        run.Run({"tf", "f:", "-swwp", "1"});
+        EXPECT_TRUE(run.entries.empty()) << static_cast<int>(how);
+        EXPECT_THAT(run.Output(), ::testing::HasSubstr("\nInquiry failed: the drive was not identified"));
+        EXPECT_THAT(run.Output(), ::testing::Not(::testing::HasSubstr("Vendor Name =")));
     }
 }
 

@@ -140,6 +140,7 @@ class SpineRun {
         c.autoRunAndPortStatus = record("autoRunAndPortStatus");
         c.writeProtectSwitch = record("writeProtectSwitch");
         c.dump1 = record("dump1");
+        c.blockRestore = record("blockRestore");
         c.informationPath = recordGoingOn("informationPath", &EntryResults::informationPathGoesOn);
         c.norFlash = [this](tamflash::Context&, int mode) {
             entries.push_back("norFlash " + std::to_string(mode));

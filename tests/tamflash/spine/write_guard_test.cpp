@@ -40,7 +40,7 @@ TEST(WriteGuard, TestOnAForeignDiskAnsweredNoSendsNoWrite) {
 }
 
 TEST(WriteGuard, TestOnAForeignDiskAnsweredYesSendsTheWrite) {
-    SpineRun run("Y");
+    SpineRun run("YY");  // the guard's question, then the write test's own
     run.inquiry = spinetest::ForeignInquiryReply();
     run.RunSwitch("-test");
     EXPECT_THAT(run.RequestNames(), ElementsAre("Inquiry", "TestUnitReady", "VendorWriteTest"));
@@ -51,11 +51,11 @@ TEST(WriteGuard, TestOnAForeignDiskAnsweredYesSendsTheWrite) {
 TEST(WriteGuard, OurControllerIsNotAsked) {
     // The tag may also be the alternative form of a model ("0713").
     for (const char* tag : {"RtffR715", "Rtff0713", "RtffR740"}) {
-        SpineRun run;
+        SpineRun run("Y");  // the write test's own question
         std::copy(tag, tag + 8, run.inquiry.begin() + 52);
         run.RunSwitch("-test");
         EXPECT_THAT(run.RequestNames(), ElementsAre("Inquiry", "TestUnitReady", "VendorWriteTest")) << tag;
-        EXPECT_THAT(run.Output(), Not(HasSubstr("(Y/N)?"))) << tag;
+        EXPECT_THAT(run.Output(), Not(HasSubstr(kQuestion))) << tag;
     }
 }
 
@@ -124,6 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"-markbad", true, "informationPath"}, GuardCase{"-wisp", true, "informationPath"},
         GuardCase{"-winfo", true, "flashPreparation"}, GuardCase{"-er3", true, "eraseRange"},
         GuardCase{"-nor", true, "flashPreparation"}, GuardCase{"-res", true, ""},
-        GuardCase{"-x0", true, "firmwareWrite"}, GuardCase{"-zzz", true, "flashPreparation"}));
+        GuardCase{"-x0", true, "firmwareWrite"}, GuardCase{"-zzz", true, "flashPreparation"},
+        GuardCase{"-restore", true, "blockRestore"}));
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "devcmd/commands.h"
 #include "tamflash/stress/stress_commands.h"
 #include "tamflash/stress/stress_testable.h"
+#include "tests/support/failing_requests.h"
 #include "tests/tamflash/memory/memory_drive.h"
 
 namespace {
@@ -156,6 +157,35 @@ TEST_F(SdTest, AnUnavailableCapacityEndsTheCommand) {
         EXPECT_FALSE(tamflash::RunSdTest(run.ctx));
         EXPECT_THAT(run.Text(), ::testing::EndsWith("\nRead Capacity Error "));
         EXPECT_TRUE(run.Count("SD") == 0);
+    }
+}
+
+TEST_F(SdTest, AFailedCapacityRequestEndsTheCommandWithoutUsingAnOlderReply) {
+    for (const auto how : {testsupport::Failure::Platform, testsupport::Failure::CheckCondition}) {
+        Bench run({"tf", "f:", "-TSD"}, CardReader(1));
+        // The bus width reply before it would read as a capacity of 512 GiB.
+        devcmd::PutBe32(&run.xdata[0x0100], 0x40000000);
+        testsupport::FailRequestsWhere(
+            run.volume,
+            [](const testsupport::SentRequest& r) { return testsupport::RequestLine(r) == "ReadXdata 8424"; },
+            how);
+        EXPECT_FALSE(tamflash::RunSdTest(run.ctx));
+        EXPECT_THAT(run.Text(), HasSubstr("\nRead Capacity Error \nSD1: the capacity request failed"));
+        EXPECT_THAT(run.Text(), ::testing::Not(HasSubstr("Capacity = ")));
+        EXPECT_EQ(run.Count("SD"), 0u);
+    }
+}
+
+TEST_F(SdTest, AFailedRegisterReadEndsTheCommand) {
+    for (const char* request : {"ReadXdata 1080", "ReadXdata 4636", "ReadXdata 47F5", "ReadXdata 100"}) {
+        Bench run({"tf", "f:", "-TSD"}, CardReader(2));
+        testsupport::FailRequestsWhere(
+            run.volume,
+            [request](const testsupport::SentRequest& r) { return testsupport::RequestLine(r) == request; },
+            testsupport::Failure::Platform);
+        EXPECT_FALSE(tamflash::RunSdTest(run.ctx)) << request;
+        EXPECT_THAT(run.Text(), HasSubstr("could not be read: the card test stops")) << request;
+        EXPECT_EQ(run.Count("SD"), 0u) << request;
     }
 }
 
