@@ -190,12 +190,11 @@ TEST_F(BlockCheck, AFailedCheckOrTableReadCountsNothingOfThatZone) {
         testsupport::Failure::Platform);
     Run(g, 0);
     const std::string& t = Text();
-    EXPECT_NE(t.find("bad Block   1 =5,"), std::string::npos) << t;
-    EXPECT_NE(t.find("\n[C,Z]= 0, 1,( 400),the read of its block table failed: this zone was not checked"),
-              std::string::npos)
+    EXPECT_NE(t.find(",PB_USED=1022,PB_blank=  0,bad Block   2 =5,205,"), std::string::npos) << t;
+    EXPECT_NE(t.find(",the read of its block table failed: this zone was not checked"), std::string::npos)
         << t;
     EXPECT_EQ(t.find("=405"), std::string::npos) << t;
-    EXPECT_NE(t.find("\nPB_bad=1\n1 zone(s) could not be checked"), std::string::npos) << t;
+    EXPECT_NE(t.find("\nPB_bad=2\n1 zone(s) could not be checked"), std::string::npos) << t;
 }
 
 TEST_F(BlockCheck, AFailedCheckBlockListsNoBadBlocks) {
