@@ -57,11 +57,15 @@ std::uint8_t DriveTable::ScanDrives() {
         DriveRecord& record = records[slot];
         record.letter = name;
         std::uint32_t openError = 0;
-        if (!quenview::ProbeDrive(records, slot, disks, &openError)) {
+        std::string openDetail;
+        if (!quenview::ProbeDrive(records, slot, disks, &openError, &openDetail)) {
             // A letter without a volume is the normal case; a USB disk's node that cannot be
-            // opened (permissions, most often) hides a drive that may be ours.
+            // opened (permissions, most often) hides a drive that may be ours, as does a bench
+            // drive whose files cannot be opened.
             if (openError != 0 && !disks.NamesVolumesByLetter()) {
                 unopened.push_back(UnopenedNote(disks.VolumeNode(name), name, openError));
+            } else if (!openDetail.empty()) {
+                unopened.push_back(openDetail + " (" + name + ")");
             }
             continue;
         }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/system_error.h"
 #include "sim/bench.h"
 #include "sim/drive_volume.h"
 #include "sim/machine/machine_model.h"
@@ -49,6 +50,13 @@ class BenchVolume : public Volume {
     std::uint8_t unit_;
 };
 
+std::string TrimmedLine(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    return text;
+}
+
 // "f:", "F:", "f" or "\\.\f:" name drive F.
 char LetterOf(std::string_view name) {
     if (name.starts_with("\\\\.\\")) {
@@ -83,19 +91,25 @@ OpenResult OpenBenchVolume(std::string_view benchDir, std::string_view name) {
             return {nullptr, ENOENT};
         }
     }
+    // A bench the user may read but not write fails here: say which file and why.
+    const std::filesystem::path lockPath = ::sim::DriveLockPath(bench, *entry);
+    auto lockFailed = [&](std::uint32_t code) {
+        const std::string reason = LookUpSystemError(code).text.value_or("error " + std::to_string(code));
+        return OpenResult{nullptr, code, lockPath.string() + ": " + TrimmedLine(reason)};
+    };
     std::uint32_t lockError = 0;
-    auto lock = ::sim::os::LockFile::Open(::sim::DriveLockPath(bench, *entry), lockError);
+    auto lock = ::sim::os::LockFile::Open(lockPath, lockError);
     if (lock == nullptr) {
-        return {nullptr, lockError};
+        return lockFailed(lockError);
     }
     // Opening a drive may set up its files: under the lock as well.
     if (!lock->Lock(lockError)) {
-        return {nullptr, lockError};
+        return lockFailed(lockError);
     }
     auto drive = ::sim::OpenBenchDrive(bench, *entry, error);
     lock->Unlock();
     if (!drive) {
-        return {nullptr, EIO};
+        return {nullptr, EIO, error};
     }
     return {std::make_unique<BenchVolume>(std::move(drive), std::move(lock), unit), 0};
 }
