@@ -75,7 +75,10 @@ OpenResult OpenBenchVolume(std::string_view benchDir, std::string_view name) {
     const char letter = LetterOf(name);
     std::string error;
     const auto description = ::sim::LoadBench(bench, error);
-    if (letter == 0 || !description) {
+    if (!description) {
+        return {nullptr, ENOENT, error};  // not a missing drive: the folder is no bench
+    }
+    if (letter == 0) {
         return {nullptr, ENOENT};
     }
     std::uint8_t unit = 0;

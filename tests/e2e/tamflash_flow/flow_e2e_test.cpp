@@ -41,6 +41,21 @@ TEST_F(FlowBench, ADriveThatDoesNotExistGivesTheOpenError) {
     EXPECT_THAT(out, Not(HasSubstr("TestUnitReady")));
 }
 
+TEST_F(FlowBench, ABenchVariableNamingNoBenchSaysSo) {
+    for (const std::filesystem::path& named : {root_ / "missing", work_}) {
+        testsupport::ProcessRun run(TAMFLASH_PATH, {"f:", "-rinfo"});
+        run.workDir = work_;
+        run.env = {{"DRIVESIM_BENCH", named.string()}};
+        const testsupport::ProcessResult result = testsupport::RunProcess(run);
+        const std::string& out = result.output;
+        EXPECT_EQ(result.status, 3) << out;
+        EXPECT_THAT(out, StartsWith("Error opening f:. Error: "));
+        EXPECT_THAT(
+            out, HasSubstr("\n" + named.string() + " is not a bench (no drives.json; run: drivesim init "));
+        EXPECT_THAT(out, Not(HasSubstr("TestUnitReady")));
+    }
+}
+
 TEST_F(FlowBench, ProgrammedDriveReadsBackInTamflashAndTheViewer) {
     const std::string written = Tamflash("f: -winfo");
     EXPECT_THAT(written, HasSubstr("SUCCESS TurnOnISP2"));
