@@ -113,10 +113,16 @@ int RunConsoleList(const ViewerOptions& options, platform::UsbMachine* machine, 
         out << drives.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         return listed;
     }
+    int hidden = 0;
     for (std::size_t slot = 0; slot < table.driveCount; ++slot) {
         if (const auto entry = ListEntry(table.records[slot], portConfig)) {
             out << *entry << '\n';
+        } else {
+            ++hidden;
         }
+    }
+    if (hidden != 0) {
+        err << "quenview: Not on a mapped port, not listed: " << hidden << '\n';  // the window's status line
     }
     return listed;
 }
