@@ -120,8 +120,8 @@ TEST_F(ConsoleList, MessagesAndExitCodes) {
          false,
          0,
          "[F], port 1, (No CIS)",
-         "",
-         false},
+         "Not on a mapped port, not listed: 1",
+         true},
     };
     for (const Case& c : cases) {
         out.str("");
