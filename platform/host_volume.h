@@ -1,5 +1,6 @@
 #pragma once
 // The host's own provider: \\.\X: on Windows, a device path on Linux.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -8,7 +9,8 @@
 namespace platform {
 
 OpenResult OpenHostVolume(std::string_view name);
-// After a failed open: one line telling the user which name to use instead, or "".
-std::string HostVolumeAdvice(std::string_view name);
+// After a failed open with the system's `error`: one line telling the user what to do (another
+// name, or the rights that pass-through needs), or "".
+std::string HostVolumeAdvice(std::string_view name, std::uint32_t error);
 
 }  // namespace platform

@@ -7,7 +7,7 @@
 namespace platform {
 
 struct SystemErrorText {
-    std::optional<std::string> text;  // the system's text, usually ending in its own line break
+    std::optional<std::string> text;  // the system's text, one line ending in "\n" (never CR LF)
     std::uint32_t lookupError = 0;    // the error of the failed look-up when text is empty
 };
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -29,8 +30,14 @@ class Volume {
 };
 
 struct OpenResult {
+    OpenResult() = default;
+    OpenResult(std::unique_ptr<Volume> opened, std::uint32_t error, std::string why = {})
+        : volume(std::move(opened)), lastError(error), detail(std::move(why)) {}
+
     std::unique_ptr<Volume> volume;  // null when the open failed
     std::uint32_t lastError = 0;
+    // When the opener knows more than the code: the file that could not be opened and why.
+    std::string detail;
 };
 
 }  // namespace platform

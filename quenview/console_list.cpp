@@ -69,6 +69,8 @@ int RunConsoleList(const ViewerOptions& options, platform::UsbMachine* machine, 
     for (const std::string& note : table.unopened) {
         err << "quenview: cannot open " << note << "; a drive there is not listed\n";
     }
+    // The list is not the whole truth then: a script must not take it for all the drives.
+    const int listed = table.unopened.empty() ? kExitOk : kExitFailed;
 
     bool portConfig = false;
     if (options.pcf) {
@@ -86,14 +88,20 @@ int RunConsoleList(const ViewerOptions& options, platform::UsbMachine* machine, 
             drives.push_back(DriveJson(table, slot));
         }
         out << drives.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-        return kExitOk;
+        return listed;
     }
+    int hidden = 0;
     for (std::size_t slot = 0; slot < table.driveCount; ++slot) {
         if (const auto entry = ListEntry(table.records[slot], portConfig)) {
             out << *entry << '\n';
+        } else {
+            ++hidden;
         }
     }
-    return kExitOk;
+    if (hidden != 0) {
+        err << "quenview: Not on a mapped port, not listed: " << hidden << '\n';  // the window's status line
+    }
+    return listed;
 }
 
 int RunConsoleList(const std::vector<std::string>& args, platform::UsbMachine* machine, std::ostream& out,

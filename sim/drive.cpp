@@ -51,6 +51,9 @@ std::unique_ptr<Drive> Drive::Build(const std::filesystem::path& dir, bool inMem
     drive->config_ = config;
     drive->profile_ = profile;
     auto region = [&](const char* name, std::size_t size) -> MappedRegion* {
+        if (!error.empty()) {
+            return nullptr;  // the first file that failed is the one reported; no more are created
+        }
         auto r = inMemory ? MappedRegion::Anonymous(size) : MappedRegion::OpenFile(dir / name, size, error);
         if (!r) {
             if (error.empty()) {
@@ -75,6 +78,14 @@ std::unique_ptr<Drive> Drive::Build(const std::filesystem::path& dir, bool inMem
                             ? region(name.c_str(), static_cast<std::size_t>(config.cardSectors[i]) * 512)
                             : nullptr);
     }
+    const std::uint64_t diskBytes = static_cast<std::uint64_t>(profile->MAXLogBlock) * profile->MAXLogZone *
+                                    profile->MAXChip * profile->maxPhySectors * profile->sectorSize;
+    MappedRegion* disk = region("disk.img", static_cast<std::size_t>(diskBytes));
+    // Before the flash model exists: a drive whose files did not all open is never touched.
+    if (!error.empty() || nand.data == nullptr || nand.spare == nullptr || nand.blocks == nullptr ||
+        nand.audit == nullptr || drive->memory_ == nullptr || drive->media_ == nullptr || disk == nullptr) {
+        return nullptr;
+    }
     drive->nand_ = std::make_unique<Nand>(*profile, nand);
     ControllerParts parts;
     parts.config = &drive->config_;
@@ -84,13 +95,7 @@ std::unique_ptr<Drive> Drive::Build(const std::filesystem::path& dir, bool inMem
     parts.media = drive->media_ != nullptr ? &drive->Media() : nullptr;
     parts.nor = nor;
     parts.cards = cards;
-    const std::uint64_t diskBytes = static_cast<std::uint64_t>(profile->MAXLogBlock) * profile->MAXLogZone *
-                                    profile->MAXChip * profile->maxPhySectors * profile->sectorSize;
-    parts.disk = region("disk.img", static_cast<std::size_t>(diskBytes));
-    if (!error.empty() || nand.data == nullptr || parts.memory == nullptr || parts.media == nullptr ||
-        parts.disk == nullptr) {
-        return nullptr;
-    }
+    parts.disk = disk;
 
     MediaRecord& media = drive->Media();
     if (media.magic != kStateMagic || media.version != kStateVersion) {

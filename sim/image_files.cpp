@@ -37,12 +37,17 @@ bool WriteImageFiles(const std::filesystem::path& dir, std::vector<std::string>&
             names.push_back(n);
         }
     }
-    // The reference image for the code memory check and the offline utilities' inputs.
+    // The reference image for the code memory check and the offline utilities' inputs: "fill128k"
+    // reads r715temp.bin, "ChkSum" the loader part of R715temp.bin. On Windows the two names are
+    // one file, so both get the same bytes, which serve both commands.
     for (const char* extra : {"R715_A0A.BIN", "r715temp.bin", "R715temp.bin"}) {
         names.emplace_back(extra);
     }
+    auto contentName = [](const std::string& n) {
+        return n == "r715temp.bin" ? std::string("R715temp.bin") : n;
+    };
     for (const std::string& n : names) {
-        if (!WriteFile(dir / n, BuildCodeImage(n), error)) {
+        if (!WriteFile(dir / n, BuildCodeImage(contentName(n)), error)) {
             return false;
         }
         written.push_back(n);

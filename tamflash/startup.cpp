@@ -89,8 +89,13 @@ bool OpenDrive(Context& ctx, const VolumeOpener& open) {
     platform::OpenResult opened = open(drive);
     if (!opened.volume) {
         ctx.out.Printf("Error opening %s. Error: %d\n", drive.c_str(), static_cast<int>(opened.lastError));
+        // The opener's own line (a bench that is not there, a bench file) says more than the code.
+        if (!opened.detail.empty()) {
+            ctx.out.Printf("%s\n", opened.detail.c_str());
+            return false;
+        }
         devcmd::PrintSystemError(ctx.out, opened.lastError);
-        if (const std::string advice = platform::HostVolumeAdvice(drive); !advice.empty()) {
+        if (const std::string advice = platform::HostVolumeAdvice(drive, opened.lastError); !advice.empty()) {
             ctx.out.Printf("%s\n", advice.c_str());
         }
         return false;

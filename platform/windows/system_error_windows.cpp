@@ -11,7 +11,13 @@ SystemErrorText LookUpSystemError(std::uint32_t code) {
     if (n == 0) {
         return {std::nullopt, GetLastError()};
     }
-    return {std::string(text, n), 0};
+    // FormatMessage ends its text with CR LF, which a text-mode console turns into "\r\r\n": end it
+    // with a plain line break, as the POSIX text does.
+    std::string line(text, n);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) {
+        line.pop_back();
+    }
+    return {line + "\n", 0};
 }
 
 }  // namespace platform

@@ -77,9 +77,14 @@ OpenResult OpenHostVolume(std::string_view name) {
     return {std::make_unique<WinVolume>(handle), 0};
 }
 
-// Windows names a volume by its letter; there is no other node to point to.
-std::string HostVolumeAdvice(std::string_view) {
-    return {};
+// Pass-through on a volume handle needs an administrator's token; the system says only "Access
+// denied".
+std::string HostVolumeAdvice(std::string_view name, std::uint32_t error) {
+    if (error != ERROR_ACCESS_DENIED) {
+        return {};
+    }
+    return "Pass-through to " + std::string(name) +
+           " needs administrator rights: open the console with \"Run as administrator\" and run again.";
 }
 
 }  // namespace platform

@@ -14,4 +14,8 @@ std::string DeviceTextUtf8(std::string_view bytes);
 // so a stored byte can never break a line or steer a terminal.
 std::string PrintableDeviceText(std::string_view bytes);
 
+// The same rule for a text the system already gave as UTF-8 (the port tree's device
+// descriptions): control characters and bytes that are no UTF-8 become "?".
+std::string PrintableUtf8(std::string_view utf8);
+
 }  // namespace quenview

@@ -112,6 +112,7 @@ void DriveScan::Probe(std::size_t index) {
     changed_.notify_all();
     if (!opened.volume) {
         result.openError = opened.lastError;
+        result.openDetail = opened.detail;
     } else if (identified) {
         result.probed = true;
         const DriveRecord& r = result.record;

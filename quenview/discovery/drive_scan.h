@@ -23,6 +23,7 @@ inline constexpr std::size_t kScanWorkers = kMaxDrives;
 struct ProbeResult {
     bool probed = false;          // identified: the drive is ours and answered
     std::uint32_t openError = 0;  // the volume could not be opened (system error code)
+    std::string openDetail;       // the opener's own line for that, where it has one
     // An R740 unit whose device an earlier candidate already shows: its settings come from that
     // unit when the list is made.
     bool twinPending = false;

@@ -72,9 +72,12 @@ std::uint8_t DriveTable::ApplyScan(const DriveScan& scan) {
         const ProbeResult& result = *results[i];
         if (!result.probed) {
             // A letter without a volume is the normal case; a USB disk's node that cannot be
-            // opened (permissions, most often) hides a drive that may be ours.
+            // opened (permissions, most often) hides a drive that may be ours, as does a bench
+            // drive whose files cannot be opened.
             if (result.openError != 0 && !disks.NamesVolumesByLetter()) {
                 unopened.push_back(UnopenedNote(disks.VolumeNode(name), name, result.openError));
+            } else if (!result.openDetail.empty()) {
+                unopened.push_back(result.openDetail + " (" + name + ")");
             }
             continue;
         }

@@ -36,12 +36,15 @@ void ReadDriveSettings(DriveRecord& record, platform::Volume& volume) {
 }
 
 bool ProbeDrive(std::span<DriveRecord> records, std::size_t slot, platform::DiskIdentity& disks,
-                std::uint32_t* openError) {
+                std::uint32_t* openError, std::string* openDetail) {
     DriveRecord& record = records[slot];
     platform::OpenResult opened = disks.OpenVolume(record.letter);
     if (!opened.volume) {
         if (openError != nullptr) {
             *openError = opened.lastError;
+        }
+        if (openDetail != nullptr) {
+            *openDetail = opened.detail;
         }
         return false;
     }

@@ -4,6 +4,7 @@
 // Every request only succeeds or fails; nothing is printed.
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "devcmd/device_layout.h"
 #include "platform/disk_identity.h"
@@ -16,9 +17,10 @@ namespace xdata = devcmd::xdata;
 
 // Opens the slot's volume, identifies, reads and restores; `records` are the slots scanned so
 // far (an R740 unit looks for its twin among the earlier ones). When the volume cannot be opened,
-// `openError` (if given) gets the system's error code.
+// `openError` (if given) gets the system's error code, `openDetail` (if given) the opener's own
+// line when it has one.
 bool ProbeDrive(std::span<DriveRecord> records, std::size_t slot, platform::DiskIdentity& disks,
-                std::uint32_t* openError = nullptr);
+                std::uint32_t* openError = nullptr, std::string* openDetail = nullptr);
 
 // The two halves of a probe on an open volume, for scans that probe drives side by side: the
 // identification (controller and flash parameters, a few requests), then the settings read.

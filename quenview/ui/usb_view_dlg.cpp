@@ -1,5 +1,7 @@
 #include "quenview/ui/usb_view_dlg.h"
 
+#include "quenview/discovery/device_text.h"
+
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -37,7 +39,8 @@ void ForEachWidgetPostOrder(QTreeWidgetItem* item, Visit&& visit) {
 }
 
 void AddWidgetItems(QTreeWidgetItem* parent, const usbtree::TreeItem& model) {
-    auto* item = new QTreeWidgetItem(parent, QStringList(QString::fromStdString(model.text)));
+    // Device descriptions may hold control characters: shown as "?", as in the drive list.
+    auto* item = new QTreeWidgetItem(parent, QStringList(QString::fromStdString(PrintableUtf8(model.text))));
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     item->setCheckState(0, Qt::Unchecked);
     for (const usbtree::TreeItem& child : model.children) {
@@ -74,7 +77,8 @@ USBViewDlg::USBViewDlg(QWidget* parent, usbtree::PortConfigState& state, usbtree
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(treeWidget_, 1);
     layout->addLayout(buttons);
-    resize(kDialogWidth, kDialogHeight);
+    // Like the main dialog: no resizing edge, no maximize.
+    setFixedSize(kDialogWidth, kDialogHeight);
 
     connect(treeWidget_, &PortTreeWidget::itemHit, this, &USBViewDlg::OnTreeClick);
     connect(load, &QPushButton::clicked, this, &USBViewDlg::LoadPortConfig);

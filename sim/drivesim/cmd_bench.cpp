@@ -1,6 +1,7 @@
 // init, add, remove, show and profiles.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -144,8 +145,17 @@ void Show(const std::string& benchText, const std::string& letterText, bool asJs
     if (only != 0 && drives.empty()) {
         Fail(std::string("no bench drive ") + only + ":");
     }
+    // A drive whose files cannot be opened (a bench the user may only read) is shown with what
+    // failed, and the command fails.
+    bool unopened = false;
+    for (const auto& d : drives) {
+        unopened = unopened || d.contains("error");
+    }
     if (asJson) {
         std::cout << nlohmann::json{{"drives", drives}}.dump(2) << '\n';
+        if (unopened) {
+            std::exit(1);
+        }
         return;
     }
     if (withTime) {
@@ -172,6 +182,15 @@ void Show(const std::string& benchText, const std::string& letterText, bool asJs
         for (const auto& f : d.value("faults", nlohmann::json::array())) {
             std::cout << "   fault: " << f.dump() << '\n';
         }
+    }
+    std::cout.flush();
+    for (const auto& d : drives) {
+        if (d.contains("error")) {
+            std::cerr << "drivesim: cannot open " << d["error"].get<std::string>() << '\n';
+        }
+    }
+    if (unopened) {
+        std::exit(1);
     }
 }
 

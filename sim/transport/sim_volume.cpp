@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/system_error.h"
 #include "sim/bench.h"
 #include "sim/drive_volume.h"
 #include "sim/machine/machine_model.h"
@@ -61,6 +62,13 @@ class BenchVolume : public Volume {
     ::sim::TimingMode timing_;
     Clock& clock_;
 };
+
+std::string TrimmedLine(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    return text;
+}
 
 // "f:", "F:", "f" or "\\.\f:" name drive F.
 char LetterOf(std::string_view name) {
@@ -116,7 +124,10 @@ OpenResult OpenBenchVolume(std::string_view benchDir, std::string_view name, Clo
     const char letter = LetterOf(name);
     std::string error;
     const auto description = ::sim::LoadBench(bench, error);
-    if (letter == 0 || !description) {
+    if (!description) {
+        return {nullptr, ENOENT, error};  // not a missing drive: the folder is no bench
+    }
+    if (letter == 0) {
         return {nullptr, ENOENT};
     }
     std::uint8_t unit = 0;
@@ -138,19 +149,25 @@ OpenResult OpenBenchVolume(std::string_view benchDir, std::string_view name, Clo
             speed = ::sim::machine::LinkSpeedOf(*machine, entry->letter);
         }
     }
+    // A bench the user may read but not write fails here: say which file and why.
+    const std::filesystem::path lockPath = ::sim::DriveLockPath(bench, *entry);
+    auto lockFailed = [&](std::uint32_t code) {
+        const std::string reason = LookUpSystemError(code).text.value_or("error " + std::to_string(code));
+        return OpenResult{nullptr, code, lockPath.string() + ": " + TrimmedLine(reason)};
+    };
     std::uint32_t lockError = 0;
-    auto lock = ::sim::os::LockFile::Open(::sim::DriveLockPath(bench, *entry), lockError);
+    auto lock = ::sim::os::LockFile::Open(lockPath, lockError);
     if (lock == nullptr) {
-        return {nullptr, lockError};
+        return lockFailed(lockError);
     }
     // Opening a drive may set up its files: under the lock as well.
     if (!lock->Lock(lockError)) {
-        return {nullptr, lockError};
+        return lockFailed(lockError);
     }
     auto drive = ::sim::OpenBenchDrive(bench, *entry, error);
     lock->Unlock();
     if (!drive) {
-        return {nullptr, EIO};
+        return {nullptr, EIO, error};
     }
     drive->SetLinkSpeed(speed);
     return {std::make_unique<BenchVolume>(std::move(drive), std::move(lock), unit, timing, clock), 0};

@@ -323,8 +323,10 @@ bool WriteCardBlock(Context& ctx) {
         return false;
     }
     ctx.CardInfoBlock.fill(0);
-    // Without the card settings there is nothing to write: the block on the drive stays as it is.
-    if (!records::ParseCardSettingsFile(kCardSettingsFile, ctx.CardInfoBlock, ctx.out)) {
+    // Without card settings (no file, or one that names no key) there is nothing to write: the block
+    // on the drive stays as it is.
+    if (records::ParseCardSettingsFile(kCardSettingsFile, ctx.CardInfoBlock, ctx.out) !=
+        records::SettingsFileResult::Read) {
         ctx.out.Write("\nWrt_Card_Info skipped: the card information block was not written.\n");
         return true;
     }

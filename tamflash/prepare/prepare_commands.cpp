@@ -58,12 +58,17 @@ bool SettingsFromFile(Context& ctx) {
         return false;
     }
     ctx.InfoBlock.fill(0);
-    if (!records::ParseFlashSettingsFile(ctx, kSettingsFile)) {
-        ctx.out.Write(
-            "Put the settings file into the working directory and run again; nothing was changed.\n");
-        return false;
+    switch (records::ParseFlashSettingsFile(ctx, kSettingsFile)) {
+        case records::SettingsFileResult::Read:
+            return true;
+        case records::SettingsFileResult::NotOpened:
+            ctx.out.Write(
+                "Put the settings file into the working directory and run again; nothing was changed.\n");
+            return false;
+        case records::SettingsFileResult::NoKey:
+            return false;
     }
-    return true;
+    return false;
 }
 
 bool LoadSettings(Context& ctx) {

@@ -1,7 +1,9 @@
 #include "tamflash/records/card_info.h"
 
 #include <algorithm>
-#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
 
 #include "devcmd/byte_order.h"
 #include "devcmd/commands.h"
@@ -9,6 +11,7 @@
 #include "tamflash/records/block_checksum.h"
 #include "tamflash/records/info_block.h"
 #include "tamflash/records/info_block_layout.h"
+#include "tamflash/records/settings_text.h"
 
 namespace tamflash::records {
 
@@ -67,22 +70,27 @@ unsigned StoredWordLowFirst(const std::uint8_t* p) {
 
 }  // namespace
 
-void ParseCardSettings(std::istream& in, std::span<std::uint8_t, card::kRecordSize> record,
-                       devcmd::OutputSink* out) {
+std::size_t ParseCardSettings(std::istream& in, std::span<std::uint8_t, card::kRecordSize> record,
+                              devcmd::OutputSink* out) {
     SettingsDestinations dest{
         .block = record, .zoneTable = {}, .overrides = nullptr, .revert = nullptr, .out = out};
-    ParseSettingsStream(in, kCardKeys, dest);
+    return ParseSettingsStream(in, kCardKeys, dest);
 }
 
-bool ParseCardSettingsFile(const std::filesystem::path& path,
-                           std::span<std::uint8_t, card::kRecordSize> record, devcmd::OutputSink& out) {
-    std::ifstream in(path);
-    if (!in.is_open()) {
+SettingsFileResult ParseCardSettingsFile(const std::filesystem::path& path,
+                                         std::span<std::uint8_t, card::kRecordSize> record,
+                                         devcmd::OutputSink& out) {
+    const std::optional<std::string> text = ReadSettingsText(path);
+    if (!text) {
         out.Printf("The file '%s' was not opened\n", path.string().c_str());
-        return false;
+        return SettingsFileResult::NotOpened;
     }
-    ParseCardSettings(in, record, &out);
-    return true;
+    std::istringstream in(*text);
+    if (ParseCardSettings(in, record, &out) == 0) {
+        ReportNoSettingKey(out, path, "the card information block is not written.");
+        return SettingsFileResult::NoKey;
+    }
+    return SettingsFileResult::Read;
 }
 
 void StoreCardChecksums(std::uint8_t* record) {

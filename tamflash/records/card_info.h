@@ -22,13 +22,14 @@ namespace tamflash::records {
 namespace card = devcmd::card;
 
 // Reads the card settings stream to its end into `record`. Prints nothing but warnings about
-// values that do not fit.
-void ParseCardSettings(std::istream& in, std::span<std::uint8_t, card::kRecordSize> record,
-                       devcmd::OutputSink* out);
-// Opens `path` and parses it; "The file '<path>' was not opened" and false when it cannot be
-// opened (the record is not touched then).
-bool ParseCardSettingsFile(const std::filesystem::path& path,
-                           std::span<std::uint8_t, card::kRecordSize> record, devcmd::OutputSink& out);
+// values that do not fit. Returns how many keys were applied.
+std::size_t ParseCardSettings(std::istream& in, std::span<std::uint8_t, card::kRecordSize> record,
+                              devcmd::OutputSink* out);
+// Opens `path` (plain, UTF-8 or UTF-16 text) and parses it; "The file '<path>' was not opened"
+// when it cannot be opened, one line when it holds no key (the record is not touched then).
+SettingsFileResult ParseCardSettingsFile(const std::filesystem::path& path,
+                                         std::span<std::uint8_t, card::kRecordSize> record,
+                                         devcmd::OutputSink& out);
 
 // Computes and stores both checksums in the record.
 void StoreCardChecksums(std::uint8_t* record);

@@ -1,12 +1,14 @@
 #include "tamflash/records/flash_settings.h"
 
 #include <array>
-#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tamflash/context.h"
 #include "tamflash/records/info_block_layout.h"
+#include "tamflash/records/settings_text.h"
 
 namespace tamflash::records {
 
@@ -159,27 +161,32 @@ std::span<const SettingKey> FlashSettingKeys() {
     return keys.all;
 }
 
-void ParseFlashSettings(std::istream& in, SettingsDestinations& dest) {
-    ParseSettingsStream(in, FlashSettingKeys(), dest);
+std::size_t ParseFlashSettings(std::istream& in, SettingsDestinations& dest) {
+    return ParseSettingsStream(in, FlashSettingKeys(), dest);
 }
 
-void ParseFlashSettings(Context& ctx, std::istream& in) {
+std::size_t ParseFlashSettings(Context& ctx, std::istream& in) {
     SettingsDestinations dest{.block = ctx.InfoBlock,
                               .zoneTable = std::span(ctx.ZoneBLKNUM).first(info::kZoneTableBytes),
                               .overrides = &ctx.overrides,
                               .revert = &ctx.revert,
                               .out = &ctx.out};
-    ParseFlashSettings(in, dest);
+    return ParseFlashSettings(in, dest);
 }
 
-bool ParseFlashSettingsFile(Context& ctx, const std::filesystem::path& path) {
-    std::ifstream in(path);
-    if (!in.is_open()) {
+SettingsFileResult ParseFlashSettingsFile(Context& ctx, const std::filesystem::path& path) {
+    const std::optional<std::string> text = ReadSettingsText(path);
+    if (!text) {
         ctx.out.Printf("The file '%s' was not opened\n", path.string().c_str());
-        return false;
+        return SettingsFileResult::NotOpened;
     }
-    ParseFlashSettings(ctx, in);
-    return true;
+    std::istringstream in(*text);
+    // No key applied means no destination was touched.
+    if (ParseFlashSettings(ctx, in) == 0) {
+        ReportNoSettingKey(ctx.out, path, "nothing was changed.");
+        return SettingsFileResult::NoKey;
+    }
+    return SettingsFileResult::Read;
 }
 
 }  // namespace tamflash::records

@@ -231,7 +231,14 @@ void ApplySetting(const SettingKey& key, std::string_view value, SettingsDestina
     }
 }
 
-void ParseSettingsStream(std::istream& in, std::span<const SettingKey> keys, SettingsDestinations& dest) {
+void ReportNoSettingKey(devcmd::OutputSink& out, const std::filesystem::path& path, const char* consequence) {
+    out.Printf("\nThe file '%s' holds no known setting (save it as ANSI, UTF-8 or Unicode text): %s\n",
+               path.string().c_str(), consequence);
+}
+
+std::size_t ParseSettingsStream(std::istream& in, std::span<const SettingKey> keys,
+                                SettingsDestinations& dest) {
+    std::size_t applied = 0;
     SettingsToken token;
     while (ReadSettingsToken(in, token)) {
         if (token.tooLong) {
@@ -256,9 +263,11 @@ void ParseSettingsStream(std::istream& in, std::span<const SettingKey> keys, Set
         for (const SettingKey& key : keys) {
             if (text.find(key.key) != std::string_view::npos) {
                 ApplySetting(key, value, dest);
+                ++applied;
             }
         }
     }
+    return applied;
 }
 
 }  // namespace tamflash::records

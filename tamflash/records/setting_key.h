@@ -1,7 +1,9 @@
 #pragma once
 // One entry of a settings key table: the key text (name and "="), how its value is read and
 // where it is stored. The two settings files share this engine; each keeps its own table.
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <istream>
 #include <span>
 #include <string_view>
@@ -49,12 +51,19 @@ struct SettingsDestinations {
     devcmd::OutputSink* out = nullptr;  // echoes and warnings
 };
 
+enum class SettingsFileResult : std::uint8_t { Read, NotOpened, NoKey };
+
+// The one line for a settings file that was read but named no key (a binary file, an encoding
+// other than 8-bit, UTF-8 or UTF-16 text, or nothing but comments).
+void ReportNoSettingKey(devcmd::OutputSink& out, const std::filesystem::path& path, const char* consequence);
+
 // Stores one value (the text after the token's first "=") as `key` says.
 void ApplySetting(const SettingKey& key, std::string_view value, SettingsDestinations& dest);
 
 // Reads `in` to its end. Every key of `keys` that occurs anywhere in a token is applied, in
 // table order, with the text after the token's first "=" as its value. Tokens longer than a
-// token may hold are ignored with a warning.
-void ParseSettingsStream(std::istream& in, std::span<const SettingKey> keys, SettingsDestinations& dest);
+// token may hold are ignored with a warning. Returns how many keys were applied.
+std::size_t ParseSettingsStream(std::istream& in, std::span<const SettingKey> keys,
+                                SettingsDestinations& dest);
 
 }  // namespace tamflash::records

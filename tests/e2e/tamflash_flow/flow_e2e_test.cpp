@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/e2e/bench_session.h"
@@ -39,6 +41,21 @@ TEST_F(FlowBench, ADriveThatDoesNotExistGivesTheOpenError) {
     EXPECT_THAT(out, Not(HasSubstr("TestUnitReady")));
 }
 
+TEST_F(FlowBench, ABenchVariableNamingNoBenchSaysSo) {
+    for (const std::filesystem::path& named : {root_ / "missing", work_}) {
+        testsupport::ProcessRun run(TAMFLASH_PATH, {"f:", "-rinfo"});
+        run.workDir = work_;
+        run.env = {{"DRIVESIM_BENCH", named.string()}};
+        const testsupport::ProcessResult result = testsupport::RunProcess(run);
+        const std::string& out = result.output;
+        EXPECT_EQ(result.status, 3) << out;
+        EXPECT_THAT(out, StartsWith("Error opening f:. Error: "));
+        EXPECT_THAT(
+            out, HasSubstr("\n" + named.string() + " is not a bench (no drives.json; run: drivesim init "));
+        EXPECT_THAT(out, Not(HasSubstr("TestUnitReady")));
+    }
+}
+
 TEST_F(FlowBench, ProgrammedDriveReadsBackInTamflashAndTheViewer) {
     const std::string written = Tamflash("f: -winfo");
     EXPECT_THAT(written, HasSubstr("SUCCESS TurnOnISP2"));
@@ -54,6 +71,62 @@ TEST_F(FlowBench, ProgrammedDriveReadsBackInTamflashAndTheViewer) {
     const std::string listed = Capture(QUENVIEW_PATH, "--list --bench '" + bench_.string() + "'");
     EXPECT_THAT(listed, HasSubstr("[F], TAMDEMO  DemoFlashDisk"));
     EXPECT_THAT(listed, Not(HasSubstr("(No CIS)")));
+}
+
+// A bench the user may read but not write: each program names the file it could not open and
+// why, and fails instead of crashing or listing nothing. Root may write anywhere, so a directory
+// where a file belongs stands in for the denied file when the permissions do not bite.
+TEST_F(FlowBench, ABenchDriveWhoseFilesCannotBeOpenedIsNamed) {
+    namespace fs = std::filesystem;
+    const fs::path drive = bench_ / "drives" / "F-1";
+    ASSERT_EQ(Drivesim("show '" + bench_.string() + "'"), 0);  // sets the drive's files up
+    struct Case {
+        const char* file;
+        bool byPermission;
+        bool showFails;  // "show" only reads: without the lock it still shows
+    };
+    for (const Case c :
+         {Case{"flash.blocks", true, true}, Case{"flash.blocks", false, true}, Case{"lock", false, false}}) {
+        const fs::path denied = drive / c.file;
+        if (c.byPermission) {
+            for (const auto& e : fs::directory_iterator(drive)) {
+                fs::permissions(e.path(),
+                                fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                                fs::perm_options::remove);
+            }
+            fs::permissions(drive, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove);
+            if (std::ofstream(denied, std::ios::app)) {
+                fs::permissions(drive, fs::perms::owner_write, fs::perm_options::add);
+                continue;  // root: the permissions do not bite
+            }
+        } else {
+            fs::remove(denied);
+            fs::create_directory(denied);
+        }
+        SCOPED_TRACE(denied.string());
+        const std::string shown = DrivesimOutput("show '" + bench_.string() + "'");
+        if (c.showFails) {
+            EXPECT_EQ(status_, 1) << shown;
+            EXPECT_THAT(shown, HasSubstr("drivesim: cannot open " + denied.string() + ": "));
+        } else {
+            EXPECT_EQ(status_, 0) << shown;
+        }
+
+        if (!std::string(QUENVIEW_PATH).empty()) {
+            const std::string listed = Capture(QUENVIEW_PATH, "--list --bench '" + bench_.string() + "'");
+            EXPECT_EQ(status_, 1) << listed;
+            EXPECT_THAT(listed, HasSubstr("quenview: cannot open " + denied.string() + ": "));
+        }
+        if (c.byPermission) {
+            fs::permissions(drive, fs::perms::owner_write, fs::perm_options::add);
+            for (const auto& e : fs::directory_iterator(drive)) {
+                fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
+            }
+        } else {
+            fs::remove(denied);
+        }
+    }
 }
 
 }  // namespace

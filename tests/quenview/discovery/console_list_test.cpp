@@ -73,6 +73,8 @@ TEST_F(ConsoleList, PortConfigurationLabelsAndFiltersDrives) {
     std::ofstream(file) << "PortIndex:0 MapPortIndex:2\r\n";  // only root port 2 (drive F)
     EXPECT_EQ(Run({"--list", "--pcf", file.string()}), 0);
     EXPECT_EQ(out.str(), "[F], port 1, (No CIS)\n");
+    // As the window's status line: the hidden drive is counted, not silently missing.
+    EXPECT_EQ(err.str(), "quenview: Not on a mapped port, not listed: 1\n");
     std::filesystem::remove(file);
 }
 
@@ -118,8 +120,8 @@ TEST_F(ConsoleList, MessagesAndExitCodes) {
          false,
          0,
          "[F], port 1, (No CIS)",
-         "",
-         false},
+         "Not on a mapped port, not listed: 1",
+         true},
     };
     for (const Case& c : cases) {
         out.str("");

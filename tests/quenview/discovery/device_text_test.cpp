@@ -31,4 +31,19 @@ TEST(DeviceText, EachByteIsOneLatin1CharacterAndControlsArePrintedAsQuestionMark
     }
 }
 
+// The port tree's descriptions come from the system as UTF-8: the same "?" rule, no re-coding.
+TEST(DeviceText, Utf8TextKeepsItsCharactersAndShowsControlsAsQuestionMarks) {
+    const struct {
+        std::string utf8, printable;
+    } cases[] = {
+        {"USB Mass Storage", "USB Mass Storage"},
+        {"Flash\x1B[2J\nDisk\tA\x7F", "Flash?[2J?Disk?A?"},
+        {"\u00E9\u6D4B\U0001F600 x\u009By", "\u00E9\u6D4B\U0001F600 x?y"},
+        {"bad \xFF\xC3 end \xE6\xB5", "bad ?? end ??"},  // not UTF-8, and cut short
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(quenview::PrintableUtf8(c.utf8), c.printable) << c.utf8;
+    }
+}
+
 }  // namespace

@@ -55,6 +55,28 @@ TEST_F(PortDialogTest, ShowsTheUsbTreeExpanded) {
     EXPECT_EQ(texts[2], QStringLiteral("[Port2]DeviceConnected :  Mass Storage"));
 }
 
+// A description with an escape sequence and a line break is one line, its controls as "?"; the
+// dialog has a fixed size, as the main dialog.
+TEST_F(PortDialogTest, ShowsControlCharactersAsQuestionMarksInAFixedSizeDialog) {
+    for (auto& node : viewer.machine().nodes) {
+        if (node.description) {
+            node.description = "Mass\x1B[2J\nStorage\tX";
+        }
+    }
+    QString text;
+    QSize minimum, maximum, size;
+    viewer.WithPortDialog([&](USBViewDlg& port) {
+        text = Port(port, 1)->text(0);
+        minimum = port.minimumSize();
+        maximum = port.maximumSize();
+        size = port.size();
+    });
+    viewer.dialog->OpenPortDialog();
+    EXPECT_EQ(text, QStringLiteral("[Port2]DeviceConnected :  Mass?[2J?Storage?X"));
+    EXPECT_EQ(minimum, size);
+    EXPECT_EQ(maximum, size);
+}
+
 TEST_F(PortDialogTest, CheckingAHubChecksItsPortsAndMapsThemInOrder) {
     viewer.WithPortDialog([&](USBViewDlg& port) {
         port.OnTreeClick(RootHub(port), false);

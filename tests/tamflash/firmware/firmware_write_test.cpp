@@ -83,13 +83,32 @@ TEST_F(FirmwareWriteTest, WinfoOnABlankDrivePutsInformationAtBlock0AndCodeFromBl
 }
 
 TEST_F(FirmwareWriteTest, CardSettingsGiveTheCardBlockNextToTheInformationBlock) {
-    WriteFile("Card_S.dat", {});
+    // Saved by Notepad as "Unicode": UTF-16 with its byte-order mark.
+    std::vector<std::uint8_t> utf16{0xFF, 0xFE};
+    for (char c : std::string("ubSD1LunNO=1\r\n")) {
+        utf16.insert(utf16.end(), {static_cast<std::uint8_t>(c), 0});
+    }
+    WriteFile("Card_S.dat", utf16);
     BenchDrive drive;
     Prepare(drive, {"-winfo"});
     tamflash::RunFirmwareWrite(ctx);
     EXPECT_NE(Text().find("\nWrt_Card_Info"), std::string::npos);
     const auto programmed = drive.ProgrammedSectors();
     EXPECT_EQ(std::count(programmed.begin(), programmed.end(), 1u), 1);
+}
+
+TEST_F(FirmwareWriteTest, CardSettingsWithoutAKeyLeaveTheCardBlockUnwritten) {
+    WriteFile("Card_S.dat", {});
+    BenchDrive drive;
+    Prepare(drive, {"-winfo"});
+    tamflash::RunFirmwareWrite(ctx);
+    EXPECT_NE(Text().find("\nThe file 'Card_S.dat' holds no known setting (save it as ANSI, UTF-8 or Unicode "
+                          "text): the card information block is not written.\n"),
+              std::string::npos)
+        << Text();
+    EXPECT_EQ(Text().find("\nWrt_Card_Info\n"), std::string::npos);
+    const auto programmed = drive.ProgrammedSectors();
+    EXPECT_EQ(std::count(programmed.begin(), programmed.end(), 1u), 0);
 }
 
 TEST_F(FirmwareWriteTest, WinfoWithBlockNumbersErasesNoOldBlocks) {

@@ -96,6 +96,38 @@ TEST_F(Preparation, MissingSettingsFileEndsBeforeTheProbe) {
     EXPECT_EQ(drive.xdata[0x106D], 0);
 }
 
+TEST_F(Preparation, SettingsSavedAsUnicodeAreTheSameSettings) {
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("VoltageCTRL=5A\r\nVoltageCTRL_revert=33\r\n")) {
+        utf16 += std::string{c, '\0'};
+    }
+    std::ofstream("flash_S.dat", std::ios::binary) << utf16;
+    Words({"-winfo"});
+    ASSERT_TRUE(tamflash::RunFlashPreparation(ctx)) << Text();
+    EXPECT_EQ(ctx.InfoBlock[0x1A], 0x5A);
+    EXPECT_EQ(ctx.revert.VoltageCTRL_revert, 0x33);
+    EXPECT_EQ(drive.xdata[0x106D], 0x5A);
+}
+
+// A file that names no key would give an all-zero information block: refused before the probe.
+TEST_F(Preparation, SettingsFileWithoutAKeyEndsBeforeAnythingIsWritten) {
+    const std::string noKey[] = {std::string(""), std::string("; comments only\n"),
+                                 std::string("\xFF\xFE\0\0V\0\0\0", 8) /* UTF-32 */};
+    for (const std::string& text : noKey) {
+        out.Clear();
+        std::ofstream("flash_S.dat", std::ios::binary) << text;
+        const std::size_t chipIdReads = Count("GetChipID");
+        Words({"-winfo"});
+        EXPECT_FALSE(tamflash::RunFlashPreparation(ctx));
+        EXPECT_TRUE(
+            Text().ends_with("\nThe file 'flash_S.dat' holds no known setting (save it as ANSI, UTF-8 "
+                             "or Unicode text): nothing was changed.\n"))
+            << Text();
+        EXPECT_EQ(Count("GetChipID"), chipIdReads + 1);  // InitISP's own read only
+        EXPECT_EQ(drive.xdata[0x106D], 0);
+    }
+}
+
 TEST_F(Preparation, UnknownModelEnds) {
     for (std::uint8_t model : {std::uint8_t{0}, std::uint8_t{0xF0}}) {
         mediatest::Geometry g;

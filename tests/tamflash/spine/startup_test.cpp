@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <cstdlib>
 
 #include "platform/system_error.h"
@@ -66,6 +68,43 @@ TEST(StartUp, AFailedOpenPrintsTheErrorWithTheSystemTextAndEndsTheRun) {
     EXPECT_THAT(run.openedNames, ElementsAre("q:"));
     EXPECT_THAT(run.entries, IsEmpty());
     EXPECT_THAT(run.fake->sent, IsEmpty());
+}
+
+// Access denied says what to do, in each system's terms; the system's text is one line (Windows
+// ends its own with CR LF, which would give "\r\r\n" on the console).
+TEST(StartUp, AnOpenDeniedForRightsSaysHowToGetThem) {
+#ifdef _WIN32
+    const std::uint32_t denied = 5;
+    const std::string advice =
+        "Pass-through to q: needs administrator rights: open the console with \"Run as administrator\" and "
+        "run "
+        "again.\n";
+#else
+    const std::uint32_t denied = EACCES;
+    const std::string advice =
+        "Pass-through to q: needs read-write access to it: run as root or give your user access to the node "
+        "(README, Linux).\n";
+#endif
+    SpineRun run;
+    run.env.openVolume = [&](std::string_view) { return platform::OpenResult{nullptr, denied}; };
+    EXPECT_EQ(run.Run({"tf", "q:", "-rinfo"}), tamflash::kExitOpenFailed);
+    const std::string system = *platform::LookUpSystemError(denied).text;
+    EXPECT_EQ(system.find_first_of("\r\n"), system.size() - 1) << system;  // one line, its own "\n"
+    EXPECT_TRUE(system.ends_with("\n")) << system;
+    EXPECT_EQ(run.Output(),
+              "Error opening q:. Error: " + std::to_string(denied) + "\n" + system + "\n" + advice);
+}
+
+// The opener knows better than the code (a bench folder that is no bench): its line replaces the
+// system's text, and no host advice follows.
+TEST(StartUp, AnOpenersOwnLineReplacesTheSystemText) {
+    SpineRun run;
+    run.env.openVolume = [&](std::string_view) {
+        return platform::OpenResult{nullptr, EACCES, "/nowhere is not a bench (no drives.json)"};
+    };
+    EXPECT_EQ(run.Run({"tf", "f:", "-rinfo"}), tamflash::kExitOpenFailed);
+    EXPECT_EQ(run.Output(), "Error opening f:. Error: " + std::to_string(EACCES) +
+                                "\n/nowhere is not a bench (no drives.json)\n");
 }
 
 TEST(StartUp, ADriveThatDoesNotExistOnTheHostGivesTheOpenError) {
