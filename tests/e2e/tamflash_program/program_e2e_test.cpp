@@ -103,7 +103,11 @@ TEST_F(ProgramBench, MarkbadMarksTheListedBlocks) {
     EXPECT_THAT(out, Not(HasSubstr("Scsi status")));
     const Audit a = ReadAudit();
     EXPECT_TRUE(a.erasedBlocks.empty());
-    EXPECT_TRUE(a.programmedPages.empty());
+    // The bad-block mark is a write too: it lands in the listed block and nowhere else.
+    EXPECT_FALSE(a.programmedPages.empty());
+    for (const int page : a.programmedPages) {
+        EXPECT_EQ(page / kPagesPerBlock, 0x3A5) << "page " << page;
+    }
 }
 
 // One blank drive of every code-image family: programmed, read back, reprogrammed, read back.

@@ -49,7 +49,8 @@ TEST_F(SysfsMachine, NodesThatCannotBeOpenedAreNamed) {
 
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(quenview::RunConsoleList(std::vector<std::string>{"--list"}, machine.get(), out, err), 0);
+    // A drive that may be ours and could not be opened makes the listing incomplete.
+    EXPECT_EQ(quenview::RunConsoleList(std::vector<std::string>{"--list"}, machine.get(), out, err), 1);
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(err.str(), "quenview: cannot open " + dev +
                              "/sg1 (sdb): No such file or directory; a drive there is not listed\n"

@@ -71,6 +71,7 @@ class BenchRun : public ::testing::Test {
         ctx.words = {"tamflash", "f:"};
         ctx.words.insert(ctx.words.end(), words.begin(), words.end());
         tamflash::RunEnvironment env = tamflash::HostEnvironment();
+        env.lockDrive = {};  // the drive lives in this process: no other program can reach it
         env.openVolume = [this](std::string_view) {
             return platform::OpenResult{std::make_unique<sim::DriveVolume>(*drive, 0), 0};
         };
