@@ -78,7 +78,7 @@ platform::IoResult Send(Request& r) {
     } else {
         r.d.lastIo = Transmit(*r.d.volume, r.kind, r.record, r.kind == RecordKind::Direct ? r.data : nullptr);
     }
-    if (!Succeeded(r)) {
+    if (!Judge(r).Answered()) {
         ++r.d.failedRequests;
     }
     return r.d.lastIo;
