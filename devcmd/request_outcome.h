@@ -40,7 +40,7 @@ class UnansweredReply : public std::logic_error {
     using std::logic_error::logic_error;
 };
 
-class RequestOutcome {
+class [[nodiscard]] RequestOutcome {
   public:
     enum class Kind : std::uint8_t {
         NotSent,         // refused before sending (a buffer shorter than the transfer)

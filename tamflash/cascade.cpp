@@ -63,7 +63,8 @@ bool RunDefaultPath(Context& ctx, const CommandSet& commands) {
     if (!MayWrite(ctx)) {
         return false;
     }
-    devcmd::TurnOffISP(ctx.dev);
+    devcmd::ContinueRegardless(devcmd::TurnOffISP(ctx.dev),
+                               "best-effort switch before the command; later requests are judged each");
     if (ctx.SwitchHas(kIspResetSwitch)) {
         ctx.dev.failedRequests = 0;
         commands.ispReset(ctx);
@@ -82,8 +83,10 @@ bool RunDefaultPath(Context& ctx, const CommandSet& commands) {
             return false;
         }
         ctx.Succeed();
-        devcmd::TurnOnISP(ctx.dev);
-        devcmd::TurnOffISP(ctx.dev);
+        devcmd::ContinueRegardless(devcmd::TurnOnISP(ctx.dev),
+                                   "best-effort return to firmware after the NOR program");
+        devcmd::ContinueRegardless(devcmd::TurnOffISP(ctx.dev),
+                                   "best-effort return to firmware after the NOR program");
     }
     return true;
 }
@@ -105,8 +108,10 @@ void RunWriteTest(Context& ctx) {
     }
     ctx.dev.sectorSize = kWriteTestSectorSize;
     const std::size_t length = std::size_t{kWriteTestSectors} * kWriteTestSectorSize;
-    devcmd::VendorWriteTest(ctx.dev, kWriteTestOperation, 0, kWriteTestSectors,
-                            ctx.ReadBuffer.span().first(std::min(length, ctx.ReadBuffer.size)));
+    devcmd::ContinueRegardless(
+        devcmd::VendorWriteTest(ctx.dev, kWriteTestOperation, 0, kWriteTestSectors,
+                                ctx.ReadBuffer.span().first(std::min(length, ctx.ReadBuffer.size))),
+        "counted in failedRequests; SucceedIfAnswered judges the run");
     ctx.SucceedIfAnswered();
 }
 

@@ -69,7 +69,8 @@ void EraseWholeFlash(benchmark::State& state, Session& s) {
     for (auto _ : state) {
         state.PauseTiming();
         for (std::uint32_t b = 0; b < p.TotalBlocks(); ++b) {
-            devcmd::WritePHYSectors(s.dev, b * p.maxLogSectors, 1, page);
+            devcmd::ContinueRegardless(devcmd::WritePHYSectors(s.dev, b * p.maxLogSectors, 1, page),
+                                       "setup; the bench answers");
         }
         state.ResumeTiming();
         for (std::uint32_t b = 0; b < p.TotalBlocks(); ++b) {

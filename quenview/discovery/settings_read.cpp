@@ -40,7 +40,8 @@ void WriteTimingRegister(platform::Volume& volume, std::uint8_t value) {
     data[0] = value;
     const devcmd::ViewerRequest request = devcmd::viewer::WriteXdata(xdata::kFlashTiming, value, 1);
     if (!devcmd::Send(request, data.data(), volume)) {
-        devcmd::Send(request, data.data(), volume);
+        devcmd::ContinueRegardless(devcmd::Send(request, data.data(), volume),
+                                   "the one retry of a best-effort setting");
     }
 }
 
@@ -150,14 +151,18 @@ bool ReloadCodeWindow(DriveRecord& record, platform::Volume& volume) {
                       buffer.data(), volume)) {
         return false;
     }
-    devcmd::Send(devcmd::viewer::PrepareCodeLoad(), nullptr, volume);
-    for (std::uint32_t k = 0; k < kCodeWindowBytes / kXdataPage; ++k) {
-        devcmd::Send(devcmd::viewer::WriteXdata(static_cast<std::uint16_t>(xdata::kCodeRam + kXdataPage * k),
-                                                0xFF, static_cast<std::uint16_t>(kXdataPage)),
-                     buffer.data() + kXdataPage * k, volume);
+    if (!devcmd::Send(devcmd::viewer::PrepareCodeLoad(), nullptr, volume)) {
+        return false;
     }
-    devcmd::Send(devcmd::viewer::TurnOnISP2(), nullptr, volume);
-    return true;
+    for (std::uint32_t k = 0; k < kCodeWindowBytes / kXdataPage; ++k) {
+        if (!devcmd::Send(
+                devcmd::viewer::WriteXdata(static_cast<std::uint16_t>(xdata::kCodeRam + kXdataPage * k), 0xFF,
+                                           static_cast<std::uint16_t>(kXdataPage)),
+                buffer.data() + kXdataPage * k, volume)) {
+            return false;
+        }
+    }
+    return devcmd::Send(devcmd::viewer::TurnOnISP2(), nullptr, volume).Answered();
 }
 
 bool WaitReady(DriveRecord&, platform::Volume& volume) {

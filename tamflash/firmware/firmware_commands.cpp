@@ -53,7 +53,8 @@ bool InvalidateOldInformationBlock(Context& ctx, std::uint32_t block) {
     const std::uint32_t sectorSize = ctx.dev.sectorSize;
     std::fill_n(ctx.WriteBuffer.data, sectorSize, std::uint8_t{0});
     ctx.out.Printf("\nError PHYErase A(%x): the old information block is overwritten with zeros", block);
-    devcmd::WritePHYSectors(ctx.dev, block, 1, ctx.WriteBuffer.span());
+    devcmd::ContinueRegardless(devcmd::WritePHYSectors(ctx.dev, block, 1, ctx.WriteBuffer.span()),
+                               "the read-back below decides");
     const bool read = devcmd::ReadPHYSectors(ctx.dev, block, 1, ctx.VerifyBuffer.span(), false).Answered();
     if (read && ctx.VerifyBuffer[0] != kInfoSignatureFirstByte) {
         return true;

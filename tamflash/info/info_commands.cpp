@@ -72,15 +72,18 @@ bool RunPrelude(Context& ctx) {
         ctx.out.Printf("\nCode_Addr=%x", ctx.Code_Addr);
         // A drive that was never programmed has no information block to read out.
         if (ctx.Code_Addr > kUnprogrammedAbove && ctx.SwitchHas("-rinfo")) {
-            devcmd::TurnOnISP(d);
+            devcmd::ContinueRegardless(devcmd::TurnOnISP(d),
+                                       "back to firmware on the way out; nothing reads its reply");
             return false;
         }
     }
     if (!media::InitISP(ctx)) {
-        devcmd::TurnOnISP(d);
+        devcmd::ContinueRegardless(devcmd::TurnOnISP(d),
+                                   "back to firmware on the way out; nothing reads its reply");
         return false;
     }
-    devcmd::DualDetect(d, 0);
+    devcmd::ContinueRegardless(devcmd::DualDetect(d, 0),
+                               "a setting for the later requests, each judged by itself");
     if (devcmd::ReadXdata(d, devcmd::xdata::kDualDetect, ctx.ReadBuffer.span(), 0, false)) {
         ctx.out.Printf("\nDUAL_detect=%x,", ctx.ReadBuffer[0]);
     }
@@ -147,7 +150,8 @@ void RunDump1(Context& ctx) {
     }
     ctx.Code_Addr = *stored;
     if (ctx.Code_Addr > kUnprogrammedAbove) {
-        devcmd::TurnOnISP(ctx.dev);
+        devcmd::ContinueRegardless(devcmd::TurnOnISP(ctx.dev),
+                                   "back to firmware on the way out; nothing reads its reply");
         return;
     }
     ctx.StartAddr = kHighWindow | WordAsHex(ctx, kFirstValue);
@@ -155,9 +159,12 @@ void RunDump1(Context& ctx) {
     const std::uint16_t ii = WordAsHexOr(ctx, kThirdValue, 1);
     ctx.dev.sectorSize = kDump1SectorSize;
     ctx.out.Printf("\nStartAddr=%x,SectorNumber=%x,ii=%x", ctx.StartAddr, ctx.SectorNumber, ii);
-    devcmd::ReadPHYSectors(ctx.dev, ctx.StartAddr, ctx.SectorNumber, ctx.ReadBuffer.span(), true);
+    devcmd::ContinueRegardless(
+        devcmd::ReadPHYSectors(ctx.dev, ctx.StartAddr, ctx.SectorNumber, ctx.ReadBuffer.span(), true),
+        "the routine prints the dump itself; SucceedIfAnswered judges it");
     ctx.SucceedIfAnswered();
-    devcmd::TurnOnISP(ctx.dev);
+    devcmd::ContinueRegardless(devcmd::TurnOnISP(ctx.dev),
+                               "back to firmware on the way out; nothing reads its reply");
 }
 
 bool RunInformationPath(Context& ctx) {

@@ -132,7 +132,9 @@ void RewriteDumpedSectors(Context& ctx, const RewritePlan& plan, std::uint16_t m
         return;
     }
     ctx.out.Write("ReadPHYSectors\n");
-    devcmd::ReadPHYSectors(d, ctx.StartAddr, 1, ctx.ReadBuffer.span(), true);
+    devcmd::ContinueRegardless(
+        devcmd::ReadPHYSectors(d, ctx.StartAddr, 1, ctx.ReadBuffer.span(), true),
+        "the routine prints the read-back; counted in failedRequests; SucceedIfAnswered judges the run");
     ctx.SucceedIfAnswered();
 }
 
@@ -209,14 +211,17 @@ void RunRedundantDump(Context& ctx) {
     const DumpArguments a = ReadDumpArguments(ctx);
     ctx.StartAddr = a.startAddr;
     ctx.SectorNumber = a.sectorNumber;
-    devcmd::TurnOnISP(ctx.dev);
+    devcmd::ContinueRegardless(devcmd::TurnOnISP(ctx.dev),
+                               "back to firmware on the way out; nothing reads its reply");
     // One buffer serves every area read: a fresh one per area would leave up to 4 GiB behind.
     ctx.Reallocate(ctx.ReadBuffer, kDumpBufferSize);
     while (ctx.SectorNumber != 0) {
         --ctx.SectorNumber;
         ctx.out.Printf("\nStartAddr=%x,SectorNumber=%x,sectorSize=%x,ii=%xStartAddr1=%x,\n", ctx.StartAddr,
                        ctx.SectorNumber, ctx.dev.sectorSize, a.ii, kStartAddr1);
-        devcmd::ReadRedundant(ctx.dev, ctx.StartAddr, ctx.ReadBuffer.span(), true);
+        devcmd::ContinueRegardless(
+            devcmd::ReadRedundant(ctx.dev, ctx.StartAddr, ctx.ReadBuffer.span(), true),
+            "the routine prints the dump; counted in failedRequests; SucceedIfAnswered judges the run");
         ctx.StartAddr += a.ii;
         ctx.SucceedIfAnswered();
     }

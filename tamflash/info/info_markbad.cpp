@@ -147,10 +147,12 @@ void RunMarkBad(Context& ctx) {
         out.Printf("\nMarkbad Block %8s", block.c_str());
         ctx.StartAddr = static_cast<std::uint32_t>(records::ReadHexNumber(block)) * params.maxLogSectors();
         out.Printf(",StartAddr=%8x", ctx.StartAddr);
-        devcmd::MarkBadBlock(ctx.dev, ctx.StartAddr, 1);
+        devcmd::ContinueRegardless(devcmd::MarkBadBlock(ctx.dev, ctx.StartAddr, 1),
+                                   "counted in failedRequests; SucceedIfAnswered judges the run");
         ctx.StartAddr += last;  // the block's last sector
         out.Printf(",StartAddr=%8x", ctx.StartAddr);
-        devcmd::MarkBadBlock(ctx.dev, ctx.StartAddr, 1);
+        devcmd::ContinueRegardless(devcmd::MarkBadBlock(ctx.dev, ctx.StartAddr, 1),
+                                   "counted in failedRequests; SucceedIfAnswered judges the run");
     }
     ctx.SucceedIfAnswered();
 }

@@ -70,7 +70,8 @@ void PrintVersionTexts(Context& ctx) {
 bool EraseCodeBlocks(Context& ctx, std::uint32_t ispBlock, std::uint16_t maxPhySectors,
                      std::uint16_t maxLogSectors) {
     media::InitISP(ctx);  // the erase goes on whatever the load says
-    devcmd::DualDetect(ctx.dev, 0);
+    devcmd::ContinueRegardless(devcmd::DualDetect(ctx.dev, 0),
+                               "a setting for the later requests, each judged by itself");
     const std::optional<std::uint32_t> blockOne = BlockOneAddress(ctx.dev.bMaker07, maxLogSectors);
     const std::optional<std::uint32_t> blocks[] = {0u, blockOne, ispBlock, ctx.Code_Addr};
     // What the blocks held is kept before the first of them is erased.
@@ -111,7 +112,8 @@ bool EraseCodeBlocks(Context& ctx, std::uint32_t ispBlock, std::uint16_t maxPhyS
                 return false;
         }
     }
-    devcmd::SetXdata3HighNibble(ctx.dev, 0, ctx.WriteBuffer.span());
+    devcmd::ContinueRegardless(devcmd::SetXdata3HighNibble(ctx.dev, 0, ctx.WriteBuffer.span()),
+                               "best-effort setting; nothing reads its reply");
     if (!allErased) {
         ctx.out.Write("\nThe code blocks are not all erased.\n");
     }
@@ -166,7 +168,8 @@ void RunInformationReadout(Context& ctx) {
     const std::optional<unsigned> damagedQuarter = records::DamagedInfoQuarter(block);
     std::uint32_t ispBlock = devcmd::Be16(block + info::CodeBank);
 
-    devcmd::TurnOnISP(d);
+    devcmd::ContinueRegardless(devcmd::TurnOnISP(d),
+                               "back to firmware on the way out; nothing reads its reply");
     if (!RequestFlashParams(ctx, ctx.ReadBuffer.span())) {
         return;
     }

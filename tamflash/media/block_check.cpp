@@ -78,7 +78,8 @@ void CheckZone(Context& ctx, CheckRun& run, unsigned chip, unsigned zone, bool f
     out.Printf("\n[C,Z]=%2x,%2x,(%4x)", chip, zone, run.pair ? 2 * start : start);
 
     if (run.mode != kIspEnabledMode) {
-        devcmd::TurnOffISP(ctx.dev);
+        devcmd::ContinueRegardless(devcmd::TurnOffISP(ctx.dev),
+                                   "best-effort switch; later requests are judged each");
         WriteCodeRam(ctx, run.image + kCheckSection);
     }
     if (!devcmd::CheckBlock(ctx.dev, static_cast<std::uint8_t>(chip), static_cast<std::uint8_t>(zone),
@@ -144,7 +145,9 @@ void CheckZone(Context& ctx, CheckRun& run, unsigned chip, unsigned zone, bool f
 void CheckFlashBlocks(Context& ctx) {
     devcmd::OutputSink& out = ctx.out;
     ctx.WriteBuffer[0] = devcmd::xdata::kSlowFlashTiming;
-    devcmd::WriteXdata(ctx.dev, devcmd::xdata::kFlashTiming, 1, {ctx.WriteBuffer.data, kXdataPage});
+    devcmd::ContinueRegardless(
+        devcmd::WriteXdata(ctx.dev, devcmd::xdata::kFlashTiming, 1, {ctx.WriteBuffer.data, kXdataPage}),
+        "best-effort slow timing; the chip-ID request next is judged");
 
     const ChipId id = ReadChipId(ctx);
     if (NoFlashAnswered(id)) {
@@ -228,7 +231,8 @@ void CheckFlashBlocks(Context& ctx) {
         ctx.Succeed();
     }
     WriteCodeRam(ctx, run.image + kCheckSection);
-    devcmd::TurnOnISP2(ctx.dev);
+    devcmd::ContinueRegardless(devcmd::TurnOnISP2(ctx.dev),
+                               "back to firmware on the way out; nothing reads its reply");
 }
 
 }  // namespace tamflash::media

@@ -97,7 +97,8 @@ void EraseBlockRange(Context& ctx) {
     while (a < end) {
         const std::uint32_t address = Low32(a);
         if (mode == kDumpMode) {
-            devcmd::ReadRedundant(ctx.dev, address, ctx.ReadBuffer.span(), true);
+            devcmd::ContinueRegardless(devcmd::ReadRedundant(ctx.dev, address, ctx.ReadBuffer.span(), true),
+                                       "dump request: the routine prints its output");
             a += S;
             continue;
         }

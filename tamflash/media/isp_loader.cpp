@@ -80,7 +80,9 @@ bool LoadSection(Context& ctx, int selector, const LoaderStyle& style) {
 
     ctx.WriteBuffer[0] = devcmd::xdata::kSlowFlashTiming;
     ctx.out.Write(style.timingMessage);
-    devcmd::WriteXdata(ctx.dev, devcmd::xdata::kFlashTiming, 1, {ctx.WriteBuffer.data, kXdataPage});
+    devcmd::ContinueRegardless(
+        devcmd::WriteXdata(ctx.dev, devcmd::xdata::kFlashTiming, 1, {ctx.WriteBuffer.data, kXdataPage}),
+        "best-effort slow timing; the chip-ID request next is judged");
 
     ctx.out.Write(style.chipIdMessage);
     const std::uint8_t generation = ctx.dev.bFW_Version;
@@ -116,7 +118,8 @@ bool LoadSection(Context& ctx, int selector, const LoaderStyle& style) {
         return false;
     }
 
-    devcmd::TurnOffISP(ctx.dev);
+    devcmd::ContinueRegardless(devcmd::TurnOffISP(ctx.dev),
+                               "best-effort switch back; nothing reads its reply");
     const bool written = WriteCodeRam(ctx, ctx.WriteBuffer.data);
     const bool loaded = (!style.verify || VerifyCodeRam(ctx)) && written;
     ctx.out.Write(style.doneMessage);

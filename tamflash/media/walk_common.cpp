@@ -13,10 +13,18 @@ using devcmd::kXdataPage;
 }  // namespace
 
 void PrintBlockPosition(Context& ctx, std::uint32_t address, const char* format) {
-    devcmd::GetPhyInquiry(ctx.dev, address, ctx.ReadBuffer.span());
+    if (!devcmd::GetPhyInquiry(ctx.dev, address, ctx.ReadBuffer.span())) {
+        ctx.out.Printf(",StartAddr=%4x: the position inquiry got no answer, position not shown ", address);
+        ctx.Fail();
+        return;
+    }
     ctx.out.Printf(format, address, devcmd::Be16(ctx.ReadBuffer.data + records::fp::Phy_addr));
-    devcmd::ReadXdata(ctx.dev, devcmd::xdata::kMlcZone, {ctx.ReadBuffer.data + kMlcZoneOffset, kXdataPage}, 0,
-                      false);
+    if (!devcmd::ReadXdata(ctx.dev, devcmd::xdata::kMlcZone,
+                           {ctx.ReadBuffer.data + kMlcZoneOffset, kXdataPage}, 0, false)) {
+        ctx.out.Write(",mlczone not read: no answer    ");
+        ctx.Fail();
+        return;
+    }
     ctx.out.Printf(",mlczone=%2x    ", ctx.ReadBuffer[kMlcZoneOffset]);
 }
 

@@ -154,10 +154,18 @@ void ScanBlocksWriteVerify(Context& ctx) {
                 badList.push_back(address);
             }
             const std::uint32_t lastSector = Low32(blockStart + P - 1);
-            devcmd::GetPhyInquiry(ctx.dev, address, ctx.ReadBuffer.span());
-            out.Printf(",bad block phy_addr=%4x,last sector=%x\n",
-                       devcmd::Be16(ctx.ReadBuffer.data + records::fp::Phy_addr), lastSector);
-            devcmd::WritePHYSectors(ctx.dev, lastSector, 1, {ctx.WriteBuffer.data, sectorSize});
+            if (devcmd::GetPhyInquiry(ctx.dev, address, ctx.ReadBuffer.span())) {
+                out.Printf(",bad block phy_addr=%4x,last sector=%x\n",
+                           devcmd::Be16(ctx.ReadBuffer.data + records::fp::Phy_addr), lastSector);
+            } else {
+                out.Printf(",bad block phy_addr not known (no answer),last sector=%x\n", lastSector);
+                ctx.Fail();
+            }
+            if (!devcmd::WritePHYSectors(ctx.dev, lastSector, 1, {ctx.WriteBuffer.data, sectorSize})) {
+                out.Printf("\nThe bad-block mark at sector %x was not written: the drive did not answer.\n",
+                           lastSector);
+                ctx.Fail();
+            }
             a = blockStart + S;
             continue;
         }

@@ -60,8 +60,13 @@ void TestRamPattern(Context& ctx, const RamPattern& pattern, unsigned pages) {
             return;
         }
         const auto at = static_cast<std::uint16_t>(address);
-        devcmd::WriteXdata(ctx.dev, at, kXdataPage, ctx.WriteBuffer.span().first(kXdataPage));
-        devcmd::ReadXdata(ctx.dev, at, ctx.ReadBuffer.span().first(kXdataPage), 0, false);
+        if (!devcmd::WriteXdata(ctx.dev, at, kXdataPage, ctx.WriteBuffer.span().first(kXdataPage)) ||
+            !devcmd::ReadXdata(ctx.dev, at, ctx.ReadBuffer.span().first(kXdataPage), 0, false)) {
+            ctx.out.Printf("\nXDATA page %x got no answer: pages from %x on are not tested", address,
+                           address);
+            ctx.Fail();
+            return;
+        }
         for (std::size_t i = 0; i < kXdataPage; ++i) {
             if (written[i] == read[i]) {
                 continue;
@@ -109,8 +114,12 @@ void RunCodeMemoryCompare(Context& ctx) {
                        imageBytes);
     }
     for (std::size_t address = 0; address < kCodeMemorySize; address += kXdataPage) {
-        devcmd::ReadCodeMemory(ctx.dev, static_cast<std::uint16_t>(address),
-                               ctx.ReadBuffer.span().subspan(address, kXdataPage), false);
+        if (!devcmd::ReadCodeMemory(ctx.dev, static_cast<std::uint16_t>(address),
+                                    ctx.ReadBuffer.span().subspan(address, kXdataPage), false)) {
+            ctx.out.Printf("\nCode memory at %zx got no answer: nothing compared.\n", address);
+            ctx.Fail();
+            return;
+        }
     }
     devcmd::HexDump(ctx.out, ctx.ReadBuffer.data, kCodeMemorySize);
     ctx.SucceedIfAnswered();
@@ -159,11 +168,16 @@ void RunWriteFifo(Context& ctx) {
     file.close();
     ctx.StartAddr = WordAsHex(ctx, kSecondValue);
     ctx.out.Printf("StartAddr=%x\n", ctx.StartAddr);
-    devcmd::Inquiry(ctx.dev);
+    devcmd::ContinueRegardless(devcmd::Inquiry(ctx.dev),
+                               "counted in failedRequests; SucceedIfAnswered judges the run");
     ctx.out.Write("WriteFIFO\n");
     const auto at = static_cast<std::uint16_t>(ctx.StartAddr);
-    devcmd::WriteFIFO(ctx.dev, at, kXdataPage, ctx.WriteBuffer.span().first(kXdataPage));
-    devcmd::ReadXdata(ctx.dev, at, ctx.ReadBuffer.span(), kXdataPage, true);
+    devcmd::ContinueRegardless(
+        devcmd::WriteFIFO(ctx.dev, at, kXdataPage, ctx.WriteBuffer.span().first(kXdataPage)),
+        "the routine prints the read-back; counted in failedRequests; SucceedIfAnswered judges the run");
+    devcmd::ContinueRegardless(
+        devcmd::ReadXdata(ctx.dev, at, ctx.ReadBuffer.span(), kXdataPage, true),
+        "the routine prints the read-back; counted in failedRequests; SucceedIfAnswered judges the run");
     ctx.SucceedIfAnswered();
 }
 

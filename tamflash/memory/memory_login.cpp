@@ -129,7 +129,12 @@ RandomFill SystemRandomFill() {
 void RunLogin(Context& ctx, const RandomFill& random) {
     FreshBuffer(ctx, ctx.WriteBuffer, kLoginBufferSize);
     FreshBuffer(ctx, ctx.ReadBuffer, kLoginBufferSize);
-    devcmd::ReadSpace2(ctx.dev, 0, ctx.WriteBuffer.span(), false);
+    if (!devcmd::ReadSpace2(ctx.dev, 0, ctx.WriteBuffer.span(), false)) {
+        ctx.out.Write(
+            "\nReadSpace2 was not answered: nothing was sent. Check the drive and run the command again.\n");
+        ctx.Fail();
+        return;
+    }
     ctx.out.Write("\nReportStatus");
     if (!devcmd::ReportStatus(ctx.dev, ctx.ReadBuffer.span())) {
         ctx.out.Write(

@@ -48,7 +48,11 @@ void RunCounterMonitor(Context& ctx, platform::StopRequest& stop) {
             ReportStopped(ctx);
             return;
         }
-        devcmd::ReadXdata(ctx.dev, address, ctx.ReadBuffer.span(), 0, false);
+        if (!devcmd::ReadXdata(ctx.dev, address, ctx.ReadBuffer.span(), 0, false)) {
+            ctx.out.Printf("\nBackUp_ISP counter(%x) got no answer: monitoring stopped.\n", address);
+            ctx.Fail();
+            return;
+        }
         const std::uint16_t value = devcmd::Be16(ctx.ReadBuffer.data);
         ctx.out.Printf("\rBackUp_ISP counter(%x)=%4xH(%4d)", address, value, value);
         if (value > kCounterNearWrap) {
@@ -87,7 +91,11 @@ void RunAutoRunAndPortStatus(Context& ctx, platform::StopRequest& stop) {
             ReportStopped(ctx);
             return;
         }
-        devcmd::GetPortStatus(ctx.dev, ctx.ReadBuffer.span().first(kPortStatusBytes));
+        if (!devcmd::GetPortStatus(ctx.dev, ctx.ReadBuffer.span().first(kPortStatusBytes))) {
+            ctx.out.Write("\nThe port status got no answer: monitoring stopped.\n");
+            ctx.Fail();
+            return;
+        }
         const std::uint8_t* reply = ctx.ReadBuffer.data;
         ctx.out.Printf("\r %x P3=%x,P0=%x,P1=%x,P2=%x", pass, reply[0], reply[1], reply[2], reply[3]);
         ctx.out.Flush();

@@ -58,7 +58,8 @@ void RunTimingRefresh(Context& ctx) {
         // A blank drive: the value names no code block, and erasing it would hit an arbitrary one.
         ctx.out.Printf("\nCode_Addr=%x: the drive is not programmed, nothing changed\n", compact);
         ctx.Fail();
-        devcmd::TurnOnISP(ctx.dev);
+        devcmd::ContinueRegardless(devcmd::TurnOnISP(ctx.dev),
+                                   "back to firmware on the way out; nothing reads its reply");
         return;
     }
     if (!RequestFlashParams(ctx, ctx.ReadBuffer.span())) {
@@ -79,7 +80,12 @@ void RunTimingRefresh(Context& ctx) {
     ctx.Code_Addr = blockNumber * logSectors + compact % phySectors;
 
     EnsureBuffer(ctx, ctx.ReadBuffer, std::max<std::size_t>(kSectorDumpBytes, sectorBytes));
-    devcmd::ReadPHYSectors(ctx.dev, ctx.Code_Addr, 1, ctx.ReadBuffer.span(), false);
+    if (!devcmd::ReadPHYSectors(ctx.dev, ctx.Code_Addr, 1, ctx.ReadBuffer.span(), false)) {
+        ctx.out.Printf("\nA(%x) got no answer: nothing changed.\n", ctx.Code_Addr);
+        ctx.Fail();
+        devcmd::ContinueRegardless(devcmd::TurnOnISP(ctx.dev), "back to firmware on the way out");
+        return;
+    }
     devcmd::HexDump(ctx.out, ctx.ReadBuffer.data, kSectorDumpBytes);
 
     SavedBlock block;
@@ -107,7 +113,8 @@ void RunTimingRefresh(Context& ctx) {
         return;
     }
 
-    devcmd::DualDetect(ctx.dev, 0);
+    devcmd::ContinueRegardless(devcmd::DualDetect(ctx.dev, 0),
+                               "a setting for the later requests, each judged by itself");
     // The saved sectors go back only into a block that really erased: a failed request or a
     // CHECK CONDITION leaves the old contents, and programming over them destroys the block.
     switch (EraseChecked(ctx, ctx.Code_Addr)) {
@@ -131,9 +138,13 @@ void RunTimingRefresh(Context& ctx) {
     if (!WriteBackBlock(ctx, block, infoSector, 1)) {
         return;
     }
-    devcmd::ReadPHYSectors(ctx.dev, ctx.Code_Addr, 1, ctx.ReadBuffer.span(), false);
-    devcmd::HexDump(ctx.out, ctx.ReadBuffer.data, kSectorDumpBytes);
-    devcmd::TurnOnISP(ctx.dev);
+    if (devcmd::ReadPHYSectors(ctx.dev, ctx.Code_Addr, 1, ctx.ReadBuffer.span(), false)) {
+        devcmd::HexDump(ctx.out, ctx.ReadBuffer.data, kSectorDumpBytes);
+    } else {
+        ctx.out.Printf("\nThe read-back of A(%x) got no answer: not shown.\n", ctx.Code_Addr);
+    }
+    devcmd::ContinueRegardless(devcmd::TurnOnISP(ctx.dev),
+                               "back to firmware on the way out; nothing reads its reply");
     ctx.SucceedIfAnswered();
 }
 

@@ -134,7 +134,8 @@ EraseCheck CheckErase(Context& ctx) {
             }
             ctx.WriteBuffer[0] = 0x55;
             ctx.WriteBuffer[1] = 0x66;
-            devcmd::NOR_Write(ctx.dev, testPage, Page(ctx.WriteBuffer, 0));
+            devcmd::ContinueRegardless(devcmd::NOR_Write(ctx.dev, testPage, Page(ctx.WriteBuffer, 0)),
+                                       "diagnostic write on a path that already failed");
             return EraseCheck::Failed;
         }
     }
@@ -288,7 +289,8 @@ bool ProgramNorFlash(Context& ctx, int mode) {
     }
     if ((ctx.ReadBuffer[0] & kExternalRomBit) != 0) {
         ctx.out.Write("Switch to Internal ROM mode.\n");
-        devcmd::ISPControl(ctx.dev, kInternalRomFunction, kInternalRomParameter);
+        devcmd::ContinueRegardless(devcmd::ISPControl(ctx.dev, kInternalRomFunction, kInternalRomParameter),
+                                   "the NOR ID check next decides");
     }
     if (!LoadServiceProgram(ctx) || !NorIdAccepted(ctx)) {
         return false;

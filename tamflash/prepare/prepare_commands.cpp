@@ -93,7 +93,9 @@ void AllocateLargeBuffers(Context& ctx) {
 
 void ProgramVoltageControl(Context& ctx) {
     ctx.WriteBuffer[0] = ctx.InfoBlock[records::info::VoltageCTRL];
-    devcmd::WriteXdata(ctx.dev, devcmd::xdata::kVoltage, 1, {ctx.WriteBuffer.data, kXdataPage});
+    devcmd::ContinueRegardless(
+        devcmd::WriteXdata(ctx.dev, devcmd::xdata::kVoltage, 1, {ctx.WriteBuffer.data, kXdataPage}),
+        "the read-back prints what the drive holds");
     if (devcmd::ReadXdata(ctx.dev, devcmd::xdata::kVoltage, {ctx.WriteBuffer.data, kXdataPage}, 0, false)) {
         ctx.out.Printf(",VoltageCTRL=%x ", ctx.WriteBuffer[0]);
     }
@@ -130,7 +132,8 @@ bool RunFlashPreparation(Context& ctx) {
     AllocateLargeBuffers(ctx);
 
     const bool disableDual = (ctx.InfoBlock[records::info::Flash_para] & 0x02) != 0;
-    devcmd::DualDetect(ctx.dev, disableDual ? 1 : 0);
+    devcmd::ContinueRegardless(devcmd::DualDetect(ctx.dev, disableDual ? 1 : 0),
+                               "a setting for the later requests, each judged by itself");
     ctx.out.Write("GetPhyInquiry1\n");
     if (!RequestFlashParams(ctx, ctx.ReadBuffer.span())) {
         return false;

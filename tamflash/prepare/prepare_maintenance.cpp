@@ -22,8 +22,12 @@ constexpr std::uint8_t kIspEnabledCheck = 4;
 // controller holds.
 std::uint8_t WriteRegister(Context& ctx, std::uint16_t address, std::uint8_t value) {
     ctx.WriteBuffer[0] = value;
-    devcmd::WriteXdata(ctx.dev, address, 1, {ctx.WriteBuffer.data, kXdataPage});
-    devcmd::ReadXdata(ctx.dev, address, {ctx.WriteBuffer.data, kXdataPage}, 0, false);
+    devcmd::ContinueRegardless(devcmd::WriteXdata(ctx.dev, address, 1, {ctx.WriteBuffer.data, kXdataPage}),
+                               "the read-back decides");
+    if (!devcmd::ReadXdata(ctx.dev, address, {ctx.WriteBuffer.data, kXdataPage}, 0, false)) {
+        ctx.out.Printf("\nXDATA %x could not be read back\n", address);
+        ctx.Fail();
+    }
     return ctx.WriteBuffer[0];
 }
 
@@ -58,14 +62,19 @@ void RunCheckBlocks(Context& ctx) {
         return;
     }
     ctx.WriteBuffer[0] = 0;
-    devcmd::WriteXdata(ctx.dev, devcmd::xdata::kCheckState, 1, {ctx.WriteBuffer.data, kXdataPage});
+    devcmd::ContinueRegardless(
+        devcmd::WriteXdata(ctx.dev, devcmd::xdata::kCheckState, 1, {ctx.WriteBuffer.data, kXdataPage}),
+        "best-effort switch; InitISP judges the drive next");
     if (ctx.Chkblk_mode != kIspEnabledCheck) {
-        devcmd::TurnOffISP(ctx.dev);
+        devcmd::ContinueRegardless(devcmd::TurnOffISP(ctx.dev),
+                                   "back to firmware on the way out; nothing reads its reply");
         if (!media::InitISP(ctx)) {
-            devcmd::TurnOnISP(ctx.dev);
+            devcmd::ContinueRegardless(devcmd::TurnOnISP(ctx.dev),
+                                       "a setting for the later requests, each judged by itself");
             return;
         }
-        devcmd::DualDetect(ctx.dev, 0);
+        devcmd::ContinueRegardless(devcmd::DualDetect(ctx.dev, 0),
+                                   "a setting for the later requests, each judged by itself");
     }
     if (!RequestFlashParams(ctx, ctx.ReadBuffer.span())) {
         return;

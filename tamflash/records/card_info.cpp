@@ -159,9 +159,16 @@ bool WriteCardInfoBlock(Context& ctx) {
     std::copy_n(record, card::kStoredSize, wb);
 
     out.Printf("\nW_CARDINFO StartAddr=%x,SectorNumber=%x,sectorSize%x\n", sector, 1, sectorSize);
-    devcmd::WritePHYSectors(ctx.dev, sector, 1, devcmd::ConstBytes(wb, ctx.WriteBuffer.size));
+    devcmd::ContinueRegardless(
+        devcmd::WritePHYSectors(ctx.dev, sector, 1, devcmd::ConstBytes(wb, ctx.WriteBuffer.size)),
+        "the read-back below decides");
     const devcmd::Bytes readBack = ctx.ReadBuffer.span();
-    devcmd::ReadPHYSectors(ctx.dev, sector, 1, readBack, true);
+    if (!devcmd::ReadPHYSectors(ctx.dev, sector, 1, readBack, true)) {
+        out.Printf("\nThe read-back of sector %x got no answer: the card information is not verified\n",
+                   sector);
+        ctx.Fail();
+        return false;
+    }
 
     int differences = 0;
     for (std::size_t i = 0; i < card::kSectorImageSize && differences < kMaxReportedDifferences; ++i) {

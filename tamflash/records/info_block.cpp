@@ -137,11 +137,16 @@ bool WriteInfoBlock(Context& ctx) {
     out.Printf("\nWINFO StartAddr=%x,SectorNumber=%x,sectorSize%x\n", ctx.Code_Addr, 1, sectorSize);
 
     const devcmd::ConstBytes written(wb, ctx.WriteBuffer.size);
-    devcmd::WritePHYSectors(ctx.dev, ctx.Code_Addr, 1, written);
+    devcmd::ContinueRegardless(devcmd::WritePHYSectors(ctx.dev, ctx.Code_Addr, 1, written),
+                               "the read-back below decides");
     if (sectorSize == info::kBlockSize) {
-        devcmd::WritePHYSectors(ctx.dev, ctx.Code_Addr + 1, 1, written.subspan(info::kBlockSize));
+        devcmd::ContinueRegardless(
+            devcmd::WritePHYSectors(ctx.dev, ctx.Code_Addr + 1, 1, written.subspan(info::kBlockSize)),
+            "the read-back below decides");
     }
-    devcmd::WritePHYSectors(ctx.dev, ctx.Code_Addr + lastSec, 1, written.subspan(info::kBlockSize));
+    devcmd::ContinueRegardless(
+        devcmd::WritePHYSectors(ctx.dev, ctx.Code_Addr + lastSec, 1, written.subspan(info::kBlockSize)),
+        "the read-back below decides");
     out.Printf(",StartAddr+LastSEC=%x\n", ctx.Code_Addr + lastSec);
 
     const devcmd::Bytes readBack = ctx.ReadBuffer.span();

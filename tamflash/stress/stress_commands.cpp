@@ -66,18 +66,32 @@ void RunLoopTransferTest(Context& ctx) {
         return;
     }
     const auto n = static_cast<std::uint16_t>(sectors);
-    devcmd::ReadPHYSectors(ctx.dev, 0, n, ctx.WriteBuffer.span(), false);
+    if (!devcmd::ReadPHYSectors(ctx.dev, 0, n, ctx.WriteBuffer.span(), false)) {
+        ctx.out.Write("\nThe reference area got no answer: test not run\n");
+        ctx.Fail();
+        return;
+    }
     ctx.out.Printf(",i=%x,sectorSize=%x,LTT command=%x,Loop_total=%x\n", n, sectorBytes, code, loops);
     for (std::uint32_t loop = 1; loop <= loops; ++loop) {
         ctx.out.Printf("\rLoop=%8xH(%8d)", loop * kLoopShownAs, static_cast<int>(loop * kLoopShownAs));
         for (int i = 0; i < kCommandsPerLoop; ++i) {
-            devcmd::LTTCommand(ctx.dev, code, length, ctx.ReadBuffer.span());
+            devcmd::ContinueRegardless(
+                devcmd::LTTCommand(ctx.dev, code, length, ctx.ReadBuffer.span()),
+                "load requests; counted in failedRequests; SucceedIfAnswered judges the run");
         }
-        devcmd::ReadPHYSectors(ctx.dev, 0, n, ctx.ReadBuffer.span(), false);
+        if (!devcmd::ReadPHYSectors(ctx.dev, 0, n, ctx.ReadBuffer.span(), false)) {
+            ctx.out.Write("\nThe test area got no answer: nothing compared, test stopped\n");
+            ctx.Fail();
+            return;
+        }
         if (!CompareWithReference(ctx)) {
             return;
         }
-        devcmd::ReadXdata(ctx.dev, xdata::kBackupIspCounterGen1, ctx.ReadBuffer.span(), 0, false);
+        if (!devcmd::ReadXdata(ctx.dev, xdata::kBackupIspCounterGen1, ctx.ReadBuffer.span(), 0, false)) {
+            ctx.out.Write("\nXmlcCounter got no answer: test stopped\n");
+            ctx.Fail();
+            return;
+        }
         const std::uint16_t counter = devcmd::Be16(ctx.ReadBuffer.data);
         ctx.out.Printf(",XmlcCounter=%4xH(%4d)", counter, counter);
         ctx.SucceedIfAnswered();
@@ -103,7 +117,9 @@ void RunRepeatedRead(Context& ctx) {
             ctx.StartAddr += ctx.SectorNumber;
         }
         ctx.out.Printf("\nStartAddr=%x,SectorNumber=%x", ctx.StartAddr, ctx.SectorNumber);
-        devcmd::ReadLBASectors(ctx.dev, ctx.StartAddr, ctx.SectorNumber, ctx.ReadBuffer.span());
+        devcmd::ContinueRegardless(
+            devcmd::ReadLBASectors(ctx.dev, ctx.StartAddr, ctx.SectorNumber, ctx.ReadBuffer.span()),
+            "counted in failedRequests; SucceedIfAnswered judges the run");
         ctx.SucceedIfAnswered();
     }
 }

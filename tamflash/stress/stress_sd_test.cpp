@@ -115,10 +115,15 @@ bool TestCard(Context& ctx, const CardSlot& card, LaggedGenerator& generator) {
             written[i] = static_cast<std::uint8_t>(i);
         }
         std::memset(read, 0, kCardSectorSize);
-        devcmd::SDWrite(ctx.dev, lba, kSectorsPerPass, card.selector,
-                        ctx.WriteBuffer.span().first(kCardSectorSize));
-        devcmd::SDRead(ctx.dev, lba, kSectorsPerPass, card.selector,
-                       ctx.ReadBuffer.span().first(kCardSectorSize));
+        if (!devcmd::SDWrite(ctx.dev, lba, kSectorsPerPass, card.selector,
+                             ctx.WriteBuffer.span().first(kCardSectorSize)) ||
+            !devcmd::SDRead(ctx.dev, lba, kSectorsPerPass, card.selector,
+                            ctx.ReadBuffer.span().first(kCardSectorSize))) {
+            ctx.out.Printf("\nSD%d %d LBA = %x got no answer: nothing compared, test stopped", card.number,
+                           pass, lba);
+            ctx.Fail();
+            return false;
+        }
         ctx.out.Printf("\nSD%d %d LBA = %x Sector = %x", card.number, pass, lba, kSectorsPerPass);
         for (std::size_t i = 0; i < kCardSectorSize; ++i) {
             if (written[i] != read[i]) {

@@ -32,57 +32,57 @@ std::span<std::uint8_t> Big(std::uint8_t* b) {
 }
 
 const Case kCases[] = {
-    {"Inquiry", devcmd::Cmd::Inquiry, [](auto& d, auto*) { devcmd::Inquiry(d); }, {0x12, 0, 0, 0, 0x50, 0}, RecordKind::Buffered, true, 80, 200, 24},
-    {"TestUnitReady", devcmd::Cmd::TestUnitReady, [](auto& d, auto*) { devcmd::TestUnitReady(d); }, Bytes(10, 0), RecordKind::Buffered, true, 0, 200, 24},
-    {"ReadCapacity", devcmd::Cmd::ReadCapacity, [](auto& d, auto*) { devcmd::ReadCapacity(d); }, {0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, RecordKind::Buffered, true, 80, 200, 24},
-    {"ReadLBASectors", devcmd::Cmd::ReadLBASectors, [](auto& d, auto* b) { devcmd::ReadLBASectors(d, 0x01020304, 3, Big(b)); },
+    {"Inquiry", devcmd::Cmd::Inquiry, [](auto& d, auto*) { devcmd::ContinueRegardless(devcmd::Inquiry(d), "the test checks what was sent"); }, {0x12, 0, 0, 0, 0x50, 0}, RecordKind::Buffered, true, 80, 200, 24},
+    {"TestUnitReady", devcmd::Cmd::TestUnitReady, [](auto& d, auto*) { devcmd::ContinueRegardless(devcmd::TestUnitReady(d), "the test checks what was sent"); }, Bytes(10, 0), RecordKind::Buffered, true, 0, 200, 24},
+    {"ReadCapacity", devcmd::Cmd::ReadCapacity, [](auto& d, auto*) { devcmd::ContinueRegardless(devcmd::ReadCapacity(d), "the test checks what was sent"); }, {0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, RecordKind::Buffered, true, 80, 200, 24},
+    {"ReadLBASectors", devcmd::Cmd::ReadLBASectors, [](auto& d, auto* b) { devcmd::ContinueRegardless(devcmd::ReadLBASectors(d, 0x01020304, 3, Big(b)), "the test checks what was sent"); },
      {0x28, 0, 1, 2, 3, 4, 0, 0, 3, 0}, RecordKind::Direct, true, 3 * 2048, 2, 0},
-    {"ReadXdata", devcmd::Cmd::ReadXdata, [](auto& d, auto* b) { devcmd::ReadXdata(d, 0x02412F, Big(b), 16, false); },
+    {"ReadXdata", devcmd::Cmd::ReadXdata, [](auto& d, auto* b) { devcmd::ContinueRegardless(devcmd::ReadXdata(d, 0x02412F, Big(b), 16, false), "the test checks what was sent"); },
      {0xFD, 0, 0, 0x41, 0x2F, 0, 0x02, 0, 1, 0}, RecordKind::Direct, true, 512, 65535, 24},
-    {"WriteXdata one byte", devcmd::Cmd::WriteXdata, [](auto& d, auto* b) { b[0] = 0x5A; devcmd::WriteXdata(d, 0x4161, 1, Big(b)); },
+    {"WriteXdata one byte", devcmd::Cmd::WriteXdata, [](auto& d, auto* b) { b[0] = 0x5A; devcmd::ContinueRegardless(devcmd::WriteXdata(d, 0x4161, 1, Big(b)), "the test checks what was sent"); },
      {0xFD, 0, 1, 0x41, 0x61, 0x5A, 3, 0, 1, 0, 0, 0}, RecordKind::Direct, false, 512, 200, 24},
-    {"ReadSpace2", devcmd::Cmd::ReadSpace2, [](auto& d, auto* b) { devcmd::ReadSpace2(d, 0x8E00, Big(b), false); },
+    {"ReadSpace2", devcmd::Cmd::ReadSpace2, [](auto& d, auto* b) { devcmd::ContinueRegardless(devcmd::ReadSpace2(d, 0x8E00, Big(b), false), "the test checks what was sent"); },
      {0xFD, 0, 2, 0x8E, 0, 0, 0, 0, 1, 0}, RecordKind::Direct, true, 512, 65535, 24},
-    {"ReadCodeMemory", devcmd::Cmd::ReadCodeMemory, [](auto& d, auto* b) { devcmd::ReadCodeMemory(d, 0x1200, Big(b), false); },
+    {"ReadCodeMemory", devcmd::Cmd::ReadCodeMemory, [](auto& d, auto* b) { devcmd::ContinueRegardless(devcmd::ReadCodeMemory(d, 0x1200, Big(b), false), "the test checks what was sent"); },
      {0xFD, 0, 4, 0x12, 0, 0, 0, 0, 1, 0}, RecordKind::Direct, true, 512, 16, 24},
-    {"TurnOnISP2", devcmd::Cmd::TurnOnISP2, [](auto& d, auto*) { devcmd::TurnOnISP2(d); }, {0xFD, 6, 7, 0, 0, 0, 0, 0, 0, 0}, RecordKind::Buffered, true, 1, 200, 24},
-    {"CheckBlock", devcmd::Cmd::CheckBlock, [](auto& d, auto*) { devcmd::CheckBlock(d, 1, 2, 4); }, {0xFD, 6, 6, 1, 2, 4, 0, 0, 0, 0}, RecordKind::Buffered, true, 0, 400, 24},
-    {"SetHideAutoRun", devcmd::Cmd::SetHideAutoRun, [](auto& d, auto* b) { b[0] = 1; devcmd::SetHideAutoRun(d, Big(b)); }, {0xFD, 0x0B, 1, 0, 0, 0, 0, 0, 0, 0}, RecordKind::Direct, true, 2, 2, 0},
-    {"GetChipID gen 0", devcmd::Cmd::GetChipID, [](auto& d, auto*) { devcmd::GetChipID(d, 0x0E, 0xFB, 1); }, {0xFD, 0x10, 0x0E, 0xFB, 1, 0, 0, 0, 0, 0}, RecordKind::Buffered, true, 8, 200, 24},
-    {"GetChipID gen 1", devcmd::Cmd::GetChipID, [](auto& d, auto*) { d.bFW_Version = 1; devcmd::GetChipID(d, 0, 0, 0); }, {0xFD, 0x18, 0, 0, 0, 0, 0, 0, 0, 0}, RecordKind::Buffered, true, 8, 200, 24},
-    {"GetChipID gen 4", devcmd::Cmd::GetChipID, [](auto& d, auto*) { d.bFW_Version = 4; devcmd::GetChipID(d, 0, 0, 0); }, {0xFD, 0x10, 0, 0, 0, 0, 0, 0, 0, 0}, RecordKind::Buffered, true, 8, 200, 24},
-    {"DualDetect", devcmd::Cmd::DualDetect, [](auto& d, auto*) { devcmd::DualDetect(d, 1); }, {0xFD, 0x11, 1, 0, 0, 0, 0, 0, 0, 0}, RecordKind::Buffered, true, 0, 200, 24},
-    {"TurnOffISP", devcmd::Cmd::ISPControl, [](auto& d, auto*) { devcmd::TurnOffISP(d); }, {0xFD, 0x13, 1, 0, 0, 0, 0, 0, 0, 0}, RecordKind::Buffered, false, 0, 200, 24},
-    {"ISPControl res", devcmd::Cmd::ISPControl, [](auto& d, auto*) { devcmd::ISPControl(d, 3, 0x10); }, {0xFD, 0x13, 3, 0x10, 0, 0, 0, 0, 0, 0}, RecordKind::Buffered, false, 0, 200, 24},
-    {"NOR_RID", devcmd::Cmd::NOR_RID, [](auto& d, auto* b) { devcmd::NOR_RID(d, Big(b), false); }, {0xFD, 0x15, 0, 0, 0, 0, 0, 0, 0, 0}, RecordKind::Direct, true, 4, 8, 24},
-    {"NOR_Erase", devcmd::Cmd::NOR_Erase, [](auto& d, auto*) { devcmd::NOR_Erase(d); }, {0xFD, 0x15, 1, 0, 0, 0, 0, 0, 0, 0}, RecordKind::Direct, true, 0, 8, 24},
-    {"NOR_Write", devcmd::Cmd::NOR_Write, [](auto& d, auto* b) { devcmd::NOR_Write(d, 0x0200, Big(b)); }, {0xFD, 0x15, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0}, RecordKind::Direct, false, 512, 200, 24},
-    {"TurnOnISP", devcmd::Cmd::TurnOnISP, [](auto& d, auto*) { devcmd::TurnOnISP(d); }, {0xFD, 0x16, 0, 0, 0, 0, 0, 0, 0, 0}, RecordKind::Buffered, true, 1, 200, 24},
-    {"GetPortStatus", devcmd::Cmd::GetPortStatus, [](auto& d, auto* b) { devcmd::GetPortStatus(d, Big(b)); }, {0xFD, 0x17, 0, 0, 0, 0, 0, 0, 0, 0}, RecordKind::Direct, true, 34, 2, 0},
-    {"WriteFIFO", devcmd::Cmd::WriteFIFO, [](auto& d, auto* b) { devcmd::WriteFIFO(d, 0x8C00, 0x0123, Big(b)); },
+    {"TurnOnISP2", devcmd::Cmd::TurnOnISP2, [](auto& d, auto*) { devcmd::ContinueRegardless(devcmd::TurnOnISP2(d), "the test checks what was sent"); }, {0xFD, 6, 7, 0, 0, 0, 0, 0, 0, 0}, RecordKind::Buffered, true, 1, 200, 24},
+    {"CheckBlock", devcmd::Cmd::CheckBlock, [](auto& d, auto*) { devcmd::ContinueRegardless(devcmd::CheckBlock(d, 1, 2, 4), "the test checks what was sent"); }, {0xFD, 6, 6, 1, 2, 4, 0, 0, 0, 0}, RecordKind::Buffered, true, 0, 400, 24},
+    {"SetHideAutoRun", devcmd::Cmd::SetHideAutoRun, [](auto& d, auto* b) { b[0] = 1; devcmd::ContinueRegardless(devcmd::SetHideAutoRun(d, Big(b)), "the test checks what was sent"); }, {0xFD, 0x0B, 1, 0, 0, 0, 0, 0, 0, 0}, RecordKind::Direct, true, 2, 2, 0},
+    {"GetChipID gen 0", devcmd::Cmd::GetChipID, [](auto& d, auto*) { devcmd::ContinueRegardless(devcmd::GetChipID(d, 0x0E, 0xFB, 1), "the test checks what was sent"); }, {0xFD, 0x10, 0x0E, 0xFB, 1, 0, 0, 0, 0, 0}, RecordKind::Buffered, true, 8, 200, 24},
+    {"GetChipID gen 1", devcmd::Cmd::GetChipID, [](auto& d, auto*) { d.bFW_Version = 1; devcmd::ContinueRegardless(devcmd::GetChipID(d, 0, 0, 0), "the test checks what was sent"); }, {0xFD, 0x18, 0, 0, 0, 0, 0, 0, 0, 0}, RecordKind::Buffered, true, 8, 200, 24},
+    {"GetChipID gen 4", devcmd::Cmd::GetChipID, [](auto& d, auto*) { d.bFW_Version = 4; devcmd::ContinueRegardless(devcmd::GetChipID(d, 0, 0, 0), "the test checks what was sent"); }, {0xFD, 0x10, 0, 0, 0, 0, 0, 0, 0, 0}, RecordKind::Buffered, true, 8, 200, 24},
+    {"DualDetect", devcmd::Cmd::DualDetect, [](auto& d, auto*) { devcmd::ContinueRegardless(devcmd::DualDetect(d, 1), "the test checks what was sent"); }, {0xFD, 0x11, 1, 0, 0, 0, 0, 0, 0, 0}, RecordKind::Buffered, true, 0, 200, 24},
+    {"TurnOffISP", devcmd::Cmd::ISPControl, [](auto& d, auto*) { devcmd::ContinueRegardless(devcmd::TurnOffISP(d), "the test checks what was sent"); }, {0xFD, 0x13, 1, 0, 0, 0, 0, 0, 0, 0}, RecordKind::Buffered, false, 0, 200, 24},
+    {"ISPControl res", devcmd::Cmd::ISPControl, [](auto& d, auto*) { devcmd::ContinueRegardless(devcmd::ISPControl(d, 3, 0x10), "the test checks what was sent"); }, {0xFD, 0x13, 3, 0x10, 0, 0, 0, 0, 0, 0}, RecordKind::Buffered, false, 0, 200, 24},
+    {"NOR_RID", devcmd::Cmd::NOR_RID, [](auto& d, auto* b) { devcmd::ContinueRegardless(devcmd::NOR_RID(d, Big(b), false), "the test checks what was sent"); }, {0xFD, 0x15, 0, 0, 0, 0, 0, 0, 0, 0}, RecordKind::Direct, true, 4, 8, 24},
+    {"NOR_Erase", devcmd::Cmd::NOR_Erase, [](auto& d, auto*) { devcmd::ContinueRegardless(devcmd::NOR_Erase(d), "the test checks what was sent"); }, {0xFD, 0x15, 1, 0, 0, 0, 0, 0, 0, 0}, RecordKind::Direct, true, 0, 8, 24},
+    {"NOR_Write", devcmd::Cmd::NOR_Write, [](auto& d, auto* b) { devcmd::ContinueRegardless(devcmd::NOR_Write(d, 0x0200, Big(b)), "the test checks what was sent"); }, {0xFD, 0x15, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0}, RecordKind::Direct, false, 512, 200, 24},
+    {"TurnOnISP", devcmd::Cmd::TurnOnISP, [](auto& d, auto*) { devcmd::ContinueRegardless(devcmd::TurnOnISP(d), "the test checks what was sent"); }, {0xFD, 0x16, 0, 0, 0, 0, 0, 0, 0, 0}, RecordKind::Buffered, true, 1, 200, 24},
+    {"GetPortStatus", devcmd::Cmd::GetPortStatus, [](auto& d, auto* b) { devcmd::ContinueRegardless(devcmd::GetPortStatus(d, Big(b)), "the test checks what was sent"); }, {0xFD, 0x17, 0, 0, 0, 0, 0, 0, 0, 0}, RecordKind::Direct, true, 34, 2, 0},
+    {"WriteFIFO", devcmd::Cmd::WriteFIFO, [](auto& d, auto* b) { devcmd::ContinueRegardless(devcmd::WriteFIFO(d, 0x8C00, 0x0123, Big(b)), "the test checks what was sent"); },
      {0xFD, 0x19, 1, 0x8C, 0, 0x23, 3, 0x01, 0x23, 0, 0, 0}, RecordKind::Direct, false, 512, 200, 24},
-    {"SetWriteProtect", devcmd::Cmd::SetWriteProtect, [](auto& d, auto* b) { b[0] = 1; devcmd::SetWriteProtect(d, Big(b)); }, {0xF1, 0, 0, 0, 0, 0, 0, 1, 0, 0}, RecordKind::Direct, true, 0, 2, 0},
-    {"GetPhyInquiry", devcmd::Cmd::GetPhyInquiry, [](auto& d, auto* b) { devcmd::GetPhyInquiry(d, 0x34, Big(b)); }, {0xF2, 0, 0, 0, 0, 0x34, 0, 0, 0, 0}, RecordKind::Direct, true, 34, 2, 0},
-    {"ReportStatus", devcmd::Cmd::ReportStatus, [](auto& d, auto* b) { devcmd::ReportStatus(d, Big(b)); }, {0xF6, 0, 0, 0, 0, 0, 0, 0, 0, 0}, RecordKind::Direct, true, 1, 200, 0},
-    {"ReadPHYSectors", devcmd::Cmd::ReadPHYSectors, [](auto& d, auto* b) { devcmd::ReadPHYSectors(d, 0x00012345, 2, Big(b), false); },
+    {"SetWriteProtect", devcmd::Cmd::SetWriteProtect, [](auto& d, auto* b) { b[0] = 1; devcmd::ContinueRegardless(devcmd::SetWriteProtect(d, Big(b)), "the test checks what was sent"); }, {0xF1, 0, 0, 0, 0, 0, 0, 1, 0, 0}, RecordKind::Direct, true, 0, 2, 0},
+    {"GetPhyInquiry", devcmd::Cmd::GetPhyInquiry, [](auto& d, auto* b) { devcmd::ContinueRegardless(devcmd::GetPhyInquiry(d, 0x34, Big(b)), "the test checks what was sent"); }, {0xF2, 0, 0, 0, 0, 0x34, 0, 0, 0, 0}, RecordKind::Direct, true, 34, 2, 0},
+    {"ReportStatus", devcmd::Cmd::ReportStatus, [](auto& d, auto* b) { devcmd::ContinueRegardless(devcmd::ReportStatus(d, Big(b)), "the test checks what was sent"); }, {0xF6, 0, 0, 0, 0, 0, 0, 0, 0, 0}, RecordKind::Direct, true, 1, 200, 0},
+    {"ReadPHYSectors", devcmd::Cmd::ReadPHYSectors, [](auto& d, auto* b) { devcmd::ContinueRegardless(devcmd::ReadPHYSectors(d, 0x00012345, 2, Big(b), false), "the test checks what was sent"); },
      {0xF8, 0, 0, 1, 0x23, 0x45, 0, 0, 2, 0}, RecordKind::Direct, true, 2 * 2048, 20, 0},
-    {"ReadPHYSectors FE window", devcmd::Cmd::ReadPHYSectors, [](auto& d, auto* b) { devcmd::ReadPHYSectors(d, 0xFE000010, 1, Big(b), false); },
+    {"ReadPHYSectors FE window", devcmd::Cmd::ReadPHYSectors, [](auto& d, auto* b) { devcmd::ContinueRegardless(devcmd::ReadPHYSectors(d, 0xFE000010, 1, Big(b), false), "the test checks what was sent"); },
      {0xF8, 0xFE, 0xFE, 0, 0, 0x10, 0, 0, 1, 0}, RecordKind::Direct, true, 2048, 20, 0},
-    {"ReadRedundant", devcmd::Cmd::ReadRedundant, [](auto& d, auto* b) { devcmd::ReadRedundant(d, 0x40, Big(b), false); }, {0xF9, 0, 0, 0, 0, 0x40, 0, 0, 0, 0}, RecordKind::Direct, true, 16, 2, 0},
-    {"WritePHYSectors other key", devcmd::Cmd::WritePHYSectors, [](auto& d, auto* b) { devcmd::WritePHYSectors(d, 0x100, 4, Big(b)); },
+    {"ReadRedundant", devcmd::Cmd::ReadRedundant, [](auto& d, auto* b) { devcmd::ContinueRegardless(devcmd::ReadRedundant(d, 0x40, Big(b), false), "the test checks what was sent"); }, {0xF9, 0, 0, 0, 0, 0x40, 0, 0, 0, 0}, RecordKind::Direct, true, 16, 2, 0},
+    {"WritePHYSectors other key", devcmd::Cmd::WritePHYSectors, [](auto& d, auto* b) { devcmd::ContinueRegardless(devcmd::WritePHYSectors(d, 0x100, 4, Big(b)), "the test checks what was sent"); },
      {0xFA, 0x3C, 0, 0, 1, 0, 0, 0, 4, 0xC3, 0, 0, 0}, RecordKind::Direct, false, 4 * 2048, 200, 24},
-    {"WritePHYSectors maker 07 key", devcmd::Cmd::WritePHYSectors, [](auto& d, auto* b) { d.bMaker07 = true; devcmd::WritePHYSectors(d, 0x100, 4, Big(b)); },
+    {"WritePHYSectors maker 07 key", devcmd::Cmd::WritePHYSectors, [](auto& d, auto* b) { d.bMaker07 = true; devcmd::ContinueRegardless(devcmd::WritePHYSectors(d, 0x100, 4, Big(b)), "the test checks what was sent"); },
      {0xFA, 0x5A, 0, 0, 1, 0, 0, 0, 4, 0xA5, 0, 0, 0}, RecordKind::Direct, false, 4 * 2048, 200, 24},
-    {"MarkBadBlock", devcmd::Cmd::MarkBadBlock, [](auto& d, auto*) { devcmd::MarkBadBlock(d, 0x800, 1); }, {0xFB, 0, 0, 0, 8, 0, 0, 0, 1, 0}, RecordKind::Direct, false, 0, 2, 24},
-    {"Login", devcmd::Cmd::Login, [](auto& d, auto* b) { b[7] = 2; b[8] = 2; devcmd::Login(d, Big(b)); }, {0xFC, 0, 0, 0, 0, 0, 0, 2, 2, 0}, RecordKind::Direct, true, 0, 200, 0},
-    {"PHYEraseWithReturn", devcmd::Cmd::PHYEraseWithReturn, [](auto& d, auto*) { devcmd::PHYEraseWithReturn(d, 0x1000); }, {0xFE, 0, 0, 0, 0x10, 0, 0, 0, 0, 0}, RecordKind::Buffered, true, 1, 200, 24},
-    {"LTTCommand", devcmd::Cmd::LTTCommand, [](auto& d, auto* b) { b[7] = 0x12; b[8] = 0x34; devcmd::LTTCommand(d, 0xE0, 0xC000, Big(b)); },
+    {"MarkBadBlock", devcmd::Cmd::MarkBadBlock, [](auto& d, auto*) { devcmd::ContinueRegardless(devcmd::MarkBadBlock(d, 0x800, 1), "the test checks what was sent"); }, {0xFB, 0, 0, 0, 8, 0, 0, 0, 1, 0}, RecordKind::Direct, false, 0, 2, 24},
+    {"Login", devcmd::Cmd::Login, [](auto& d, auto* b) { b[7] = 2; b[8] = 2; devcmd::ContinueRegardless(devcmd::Login(d, Big(b)), "the test checks what was sent"); }, {0xFC, 0, 0, 0, 0, 0, 0, 2, 2, 0}, RecordKind::Direct, true, 0, 200, 0},
+    {"PHYEraseWithReturn", devcmd::Cmd::PHYEraseWithReturn, [](auto& d, auto*) { devcmd::ContinueRegardless(devcmd::PHYEraseWithReturn(d, 0x1000), "the test checks what was sent"); }, {0xFE, 0, 0, 0, 0x10, 0, 0, 0, 0, 0}, RecordKind::Buffered, true, 1, 200, 24},
+    {"LTTCommand", devcmd::Cmd::LTTCommand, [](auto& d, auto* b) { b[7] = 0x12; b[8] = 0x34; devcmd::ContinueRegardless(devcmd::LTTCommand(d, 0xE0, 0xC000, Big(b)), "the test checks what was sent"); },
      {0xCF, 0xE0, 0, 0, 0, 0, 0, 0x12, 0x34, 0}, RecordKind::Direct, true, 0xC000, 2, 0},
-    {"SDRead", devcmd::Cmd::SDRead, [](auto& d, auto* b) { devcmd::SDRead(d, 0x10, 8, 1, Big(b)); }, {0xE0, 1, 0, 0, 0, 0x10, 0, 0, 8, 1}, RecordKind::Direct, true, 8 * 512, 2, 0},
-    {"SDWrite", devcmd::Cmd::SDWrite, [](auto& d, auto* b) { devcmd::SDWrite(d, 0x10, 8, 1, Big(b)); }, {0xE0, 2, 0, 0, 0, 0x10, 0, 0, 8, 1}, RecordKind::Direct, false, 8 * 512, 2, 24},
-    {"VendorWriteTest other", devcmd::Cmd::VendorWriteTest, [](auto& d, auto* b) { d.sectorSize = 512; devcmd::VendorWriteTest(d, 0xAA, 0, 8, Big(b)); },
+    {"SDRead", devcmd::Cmd::SDRead, [](auto& d, auto* b) { devcmd::ContinueRegardless(devcmd::SDRead(d, 0x10, 8, 1, Big(b)), "the test checks what was sent"); }, {0xE0, 1, 0, 0, 0, 0x10, 0, 0, 8, 1}, RecordKind::Direct, true, 8 * 512, 2, 0},
+    {"SDWrite", devcmd::Cmd::SDWrite, [](auto& d, auto* b) { devcmd::ContinueRegardless(devcmd::SDWrite(d, 0x10, 8, 1, Big(b)), "the test checks what was sent"); }, {0xE0, 2, 0, 0, 0, 0x10, 0, 0, 8, 1}, RecordKind::Direct, false, 8 * 512, 2, 24},
+    {"VendorWriteTest other", devcmd::Cmd::VendorWriteTest, [](auto& d, auto* b) { d.sectorSize = 512; devcmd::ContinueRegardless(devcmd::VendorWriteTest(d, 0xAA, 0, 8, Big(b)), "the test checks what was sent"); },
      {0xAA, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0}, RecordKind::Direct, false, 8 * 512, 2, 24},
-    {"VendorWriteTest maker 07", devcmd::Cmd::VendorWriteTest, [](auto& d, auto* b) { d.sectorSize = 512; d.bMaker07 = true; devcmd::VendorWriteTest(d, 0xAA, 0, 8, Big(b)); },
+    {"VendorWriteTest maker 07", devcmd::Cmd::VendorWriteTest, [](auto& d, auto* b) { d.sectorSize = 512; d.bMaker07 = true; devcmd::ContinueRegardless(devcmd::VendorWriteTest(d, 0xAA, 0, 8, Big(b)), "the test checks what was sent"); },
      {0xAA, 0x5A, 0, 0, 0, 0, 0, 0, 8, 0xA5, 0, 0}, RecordKind::Direct, false, 8 * 512, 2, 24},
 };
 
@@ -269,8 +269,10 @@ struct Fixture {
 
 TEST(CommandRules, ShorterCdbAfterLongerOneCarriesZeros) {
     Fixture f;
-    devcmd::WriteXdata(f.d, 0xFFFF, 0xFFFF, {f.buffer.data(), 512});
-    devcmd::GetPortStatus(f.d, {f.buffer.data(), 512});
+    devcmd::ContinueRegardless(devcmd::WriteXdata(f.d, 0xFFFF, 0xFFFF, {f.buffer.data(), 512}),
+                               "the test checks what was sent");
+    devcmd::ContinueRegardless(devcmd::GetPortStatus(f.d, {f.buffer.data(), 512}),
+                               "the test checks what was sent");
     const auto& rec = f.volume.sent[1].record;
     for (std::size_t i = 2; i < 16; ++i) {
         EXPECT_EQ(rec[28 + i], 0);
@@ -281,7 +283,8 @@ TEST(CommandRules, WriteXdataAlwaysSends512BytesAndNeedsThem) {
     Fixture f;
     f.buffer[0] = 0x5A;
     f.buffer[511] = 0x77;
-    devcmd::WriteXdata(f.d, 0x4161, 1, {f.buffer.data(), 512});
+    devcmd::ContinueRegardless(devcmd::WriteXdata(f.d, 0x4161, 1, {f.buffer.data(), 512}),
+                               "the test checks what was sent");
     ASSERT_EQ(f.volume.sent.size(), 1u);
     EXPECT_EQ(f.volume.sent[0].dataOut.size(), 512u);
     EXPECT_EQ(f.volume.sent[0].dataOut[511], 0x77);
@@ -330,14 +333,15 @@ TEST(CommandRules, EraseByteOnlyFromAnAnsweredRequest) {
 TEST(CommandRules, TurnOffIspReportsScsiFailure) {
     Fixture f;
     f.volume.replies.push_back({true, 0, 2, {}, {}});
-    devcmd::TurnOffISP(f.d);
+    devcmd::ContinueRegardless(devcmd::TurnOffISP(f.d), "the test checks what was sent");
     EXPECT_EQ(f.out.Text(), "\nTurnOffISP FALSE");
 }
 
 TEST(CommandRules, ReadRedundantDumpsSixteenBytes) {
     Fixture f;
     f.volume.replies.push_back({true, 0, 0, {}, Bytes(16, 0x41)});
-    devcmd::ReadRedundant(f.d, 0, {f.buffer.data(), 16}, true);
+    devcmd::ContinueRegardless(devcmd::ReadRedundant(f.d, 0, {f.buffer.data(), 16}, true),
+                               "the test checks what was sent");
     const std::string expected =
         "      00 01 02 03 04 05 06 07  08 09 0A 0B 0C 0D 0E 0F   0123456789ABCDEF\n      " +
         std::string(67, '-') +
@@ -348,7 +352,8 @@ TEST(CommandRules, ReadRedundantDumpsSixteenBytes) {
 TEST(CommandRules, SetXdata3HighNibbleKeepsLowNibble) {
     Fixture f;
     f.volume.replies.push_back({true, 0, 0, {}, {0xA7}});
-    devcmd::SetXdata3HighNibble(f.d, 0x30, {f.buffer.data(), 512});
+    devcmd::ContinueRegardless(devcmd::SetXdata3HighNibble(f.d, 0x30, {f.buffer.data(), 512}),
+                               "the test checks what was sent");
     ASSERT_EQ(f.volume.sent.size(), 2u);
     EXPECT_EQ(f.volume.sent[0].cdb, (Bytes{0xFD, 0, 0, 0, 3, 0, 0, 0, 1, 0}));
     EXPECT_EQ(f.volume.sent[1].cdb, (Bytes{0xFD, 0, 1, 0, 3, 0x37, 3, 0, 1, 0, 0, 0}));
@@ -357,7 +362,8 @@ TEST(CommandRules, SetXdata3HighNibbleKeepsLowNibble) {
 TEST(CommandRules, ReadLbaSectorsAnnouncesTheRead) {
     Fixture f;
     f.d.sectorSize = 512;
-    devcmd::ReadLBASectors(f.d, 0x1F, 8, {f.buffer.data(), 4096});
+    devcmd::ContinueRegardless(devcmd::ReadLBASectors(f.d, 0x1F, 8, {f.buffer.data(), 4096}),
+                               "the test checks what was sent");
     EXPECT_EQ(f.out.Text(), "Read   8 sectors at 1f.\n");
 }
 

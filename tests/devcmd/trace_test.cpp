@@ -34,10 +34,12 @@ TEST(RequestTrace, OneLinePerRequestMatchingTheTable) {
     d.sectorSize = 4096;
     std::vector<std::uint8_t> buffer(4096, 0);
     volume.replies.push_back({true, 0, 0, {}, std::vector<std::uint8_t>(4096, 0xAB)});
-    devcmd::ReadPHYSectors(d, 0x1000, 1, buffer, false);
+    devcmd::ContinueRegardless(devcmd::ReadPHYSectors(d, 0x1000, 1, buffer, false),
+                               "the test checks the trace");
     volume.replies.push_back({false, 5, 0, {}, {}});
     std::uint8_t dest[8];
-    devcmd::Send(devcmd::viewer::GetChipID(), dest, volume);
+    devcmd::ContinueRegardless(devcmd::Send(devcmd::viewer::GetChipID(), dest, volume),
+                               "the test checks the trace");
 
     const auto lines = ReadTrace();
     ASSERT_EQ(lines.size(), 2u);

@@ -118,7 +118,7 @@ TEST(Controller, CodeRamLoadsOnlyInIspModeAndRestartNeedsRestartCodeForThisFlash
     BenchDrive d;
     const auto image = sim::BuildCodeImage("cus.bin");
     std::vector<std::uint8_t> page(image.begin() + 0xC000, image.begin() + 0xC200);
-    devcmd::TurnOnISP(d.dev);
+    devcmd::ContinueRegardless(devcmd::TurnOnISP(d.dev), "the test checks the bench state");
     EXPECT_FALSE(devcmd::WriteXdata(d.dev, 0xF000, 512, page));  // firmware running
     d.LoadCodeRam(std::span(image).subspan(0xC000, 4096));
     EXPECT_EQ(d.Xdata(0xF000), page);

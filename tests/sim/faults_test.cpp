@@ -52,7 +52,7 @@ TEST(FaultsDeathTest, TheRequestLimitStopsARunawayProgram) {
     EXPECT_EXIT(
         {
             for (int i = 0; i < 100; ++i) {
-                devcmd::Inquiry(d.dev);
+                devcmd::ContinueRegardless(devcmd::Inquiry(d.dev), "the test checks the bench stops");
             }
         },
         ::testing::ExitedWithCode(sim::kRequestLimitExitStatus), "more than 4 requests");

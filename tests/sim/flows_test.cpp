@@ -185,7 +185,7 @@ TEST(NorFlash, ServiceProgramProgramsTheNorAndTheWindowReadsIt) {
     d.LoadCodeRam(Section("cus.bin", sim::kBootSectionOffset));
     ASSERT_TRUE(devcmd::TurnOnISP2(d.dev).ReplyByteIs(0));
     EXPECT_NE(d.Xdata(0x1071)[0] & 0x04, 0);
-    devcmd::TurnOffISP(d.dev);
+    devcmd::ContinueRegardless(devcmd::TurnOffISP(d.dev), "the test checks the bench state");
     ASSERT_TRUE(devcmd::ISPControl(d.dev, 0x02, 0x10));
     EXPECT_EQ(d.Xdata(0x1071)[0] & 0x04, 0);
     EXPECT_TRUE(devcmd::WriteXdata(d.dev, 0xF000, 512, page));  // still in ISP mode

@@ -52,7 +52,7 @@ struct BenchDrive {
     }
     // Loads a 4 KiB section into code RAM the way the console tool does (after TurnOffISP).
     void LoadCodeRam(std::span<const std::uint8_t> section) {
-        devcmd::TurnOffISP(dev);
+        devcmd::ContinueRegardless(devcmd::TurnOffISP(dev), "the fixture's best-effort reset");
         for (std::size_t k = 0; k < 4096; k += 512) {
             ASSERT_TRUE(devcmd::WriteXdata(dev, static_cast<std::uint16_t>(0xF000 + k), 512,
                                            section.subspan(k, 512)));

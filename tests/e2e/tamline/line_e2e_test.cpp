@@ -132,7 +132,7 @@ class LineBench : public e2e::BenchSession {
             devcmd::Device device;
             device.volume = opened.volume.get();
             device.out = &sink;
-            devcmd::TestUnitReady(device);
+            devcmd::ContinueRegardless(devcmd::TestUnitReady(device), "the test checks the bench state");
         }
         const auto shown = nlohmann::json::parse(Show(letter));
         return shown["drives"][0]["controller"]["codeBlockAddress"].get<unsigned>();
