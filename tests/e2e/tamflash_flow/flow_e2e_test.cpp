@@ -88,6 +88,11 @@ TEST_F(FlowBench, ABenchDriveWhoseFilesCannotBeOpenedIsNamed) {
     for (const Case c :
          {Case{"flash.blocks", true, true}, Case{"flash.blocks", false, true}, Case{"lock", false, false}}) {
         const fs::path denied = drive / c.file;
+#ifdef _WIN32
+        if (c.byPermission) {
+            continue;  // Windows has a read-only attribute, no write permission: the stand-in covers it
+        }
+#endif
         if (c.byPermission) {
             for (const auto& e : fs::directory_iterator(drive)) {
                 fs::permissions(e.path(),
