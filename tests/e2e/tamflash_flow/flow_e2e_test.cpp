@@ -113,7 +113,10 @@ TEST_F(FlowBench, ABenchDriveWhoseFilesCannotBeOpenedIsNamed) {
         const std::string shown = DrivesimOutput("show '" + bench_.string() + "'");
         if (c.showFails) {
             EXPECT_EQ(status_, 1) << shown;
-            EXPECT_THAT(shown, HasSubstr("drivesim: cannot open " + denied.string() + ": "));
+            // The bench joins its paths with '/', which Windows takes as a separator too.
+            EXPECT_THAT(shown, HasSubstr("drivesim: cannot open "));
+            EXPECT_THAT(shown,
+                        HasSubstr("F-1" + std::string(1, fs::path::preferred_separator) + c.file + ": "));
         } else {
             EXPECT_EQ(status_, 0) << shown;
         }
