@@ -165,7 +165,9 @@ show_logs() {
     shift 2
     # The answer comes from a process substitution: a command that exits without reading it
     # (a reading command asks nothing) must not fail the script through pipefail.
-    DRIVESIM_BENCH="$work/refbench" "$bin/tamflash" f: "$@" < <(printf '%s' "$answer") >"$work/ref/$name.out" 2>&1
+    local rc=0
+    DRIVESIM_BENCH="$work/refbench" "$bin/tamflash" f: "$@" < <(printf '%s' "$answer") >"$work/ref/$name.out" 2>&1 || rc=$?
+    echo "$name exit $rc" >>"$work/ref/exits.txt"
   }
   . "$here/runs.sh"
 )
@@ -185,18 +187,22 @@ while read -r _ name _; do
     status=1
   fi
   grep -q "^$name exit " "$results/vm/exits.txt" || { echo "vm: $name did not run" >&2; status=1; }
+  # The exit status is the verdict: the kernel's path must reach the same one.
+  ref_exit=$(grep "^$name exit " "$work/ref/exits.txt" || true)
+  vm_exit=$(grep "^$name exit " "$results/vm/exits.txt" || true)
+  [ "$ref_exit" = "$vm_exit" ] || { echo "vm: bench \"$ref_exit\", vm \"$vm_exit\"" >&2; status=1; }
 done < <(grep -E '^run ' "$here/runs.sh")
 
 # --- the last drive left and came back through the bridge, and answers as before.
 last=${letters[$((drives - 1))]}
-(cd "$work/ref" && DRIVESIM_BENCH="$work/refbench" "$bin/tamflash" "$last:" -rinfo) < <(printf N) >"$work/ref/replug.out" 2>&1
+(cd "$work/ref" && DRIVESIM_BENCH="$work/refbench" "$bin/tamflash" "$last:" -rinfo || true) < <(printf N) >"$work/ref/replug.out" 2>&1
 expected_port=$(tail -n 1 "$results/vm/nodes.txt" | cut -d' ' -f2)
 printf 'gone after unplug: yes\nback after plug: %s\n' "$expected_port" >"$work/plug.expected"
 diff -u --label "expected plug cycle" --label "vm plug cycle" "$work/plug.expected" "$results/vm/plug.txt" || status=1
 diff -u --label "bench replug" --label "vm replug" "$work/ref/replug.out" "$results/vm/replug.out" || status=1
 
 # --- as a user who is not root: the advice for the block device, and the sg node answering.
-(cd "$work/ref" && DRIVESIM_BENCH="$work/refbench" "$bin/tamflash" f: -rinfo) < <(printf N) >"$work/ref/nonroot_sg.out" 2>&1
+(cd "$work/ref" && DRIVESIM_BENCH="$work/refbench" "$bin/tamflash" f: -rinfo || true) < <(printf N) >"$work/ref/nonroot_sg.out" 2>&1
 grep -q ": 1$" "$results/vm/nonroot.txt" || { echo "vm: no advice to use the sg node:" >&2; cat "$results/vm/nonroot_sd.out" >&2; status=1; }
 diff -u --label "bench rinfo" --label "vm rinfo, not root" "$work/ref/nonroot_sg.out" "$results/vm/nonroot_sg.out" || status=1
 
