@@ -28,10 +28,11 @@ using ::testing::HasSubstr;
 
 namespace fs = std::filesystem;
 
-// Under wine every drive's tool costs far more CPU: fewer healthy drives there.
-#ifdef _WIN32
+// Under wine or a sanitizer every drive's tool costs far more CPU: fewer healthy drives there,
+// and more time before a drive counts as hung.
+#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__)
 constexpr int kHealthyDrives = 4;
-constexpr int kTimeoutSeconds = 90;
+constexpr int kTimeoutSeconds = 120;
 #else
 constexpr int kHealthyDrives = 12;
 constexpr int kTimeoutSeconds = 40;
