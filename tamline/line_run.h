@@ -20,9 +20,9 @@ namespace tamline {
 struct LineOptions {
     std::optional<std::filesystem::path> bench;  // given to each tool as DRIVESIM_BENCH
     std::optional<std::filesystem::path> pcf;
-    unsigned jobs = 0;   // 0: every drive at once
-    double timeout = 0;  // seconds; 0: none
-    bool yes = false;    // answer the command's question "Y"
+    unsigned jobs = 0;      // 0: every drive at once
+    double timeout = 1800;  // seconds; 0: none. A drive that never answers must not hold the line for ever
+    bool yes = false;       // answer the command's question "Y"
     std::filesystem::path logDir = "tamline-logs";
     std::optional<std::filesystem::path> json;
     std::vector<std::string> words;  // the switch and its values

@@ -47,8 +47,10 @@ int main(int argc, char** argv) {
                    "drives on other ports");
     app.add_option("--jobs", options.jobs, "at most this many drives at once (default: all)")
         ->check(CLI::Range(1u, 64u));
-    app.add_option("--timeout", options.timeout, "end a drive's tool after this many seconds (TIMEOUT)")
-        ->check(CLI::PositiveNumber);
+    app.add_option("--timeout", options.timeout,
+                   "end a drive's tool after this many seconds (TIMEOUT); 0: never")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
     app.add_flag("--yes", options.yes, "answer \"Y\" to the command's question (Y/N)?");
     app.add_option("--log", log, "folder of the drives' console logs")->capture_default_str();
     app.add_option("--json", json, "write the verdicts to this file as JSON");
