@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <ostream>
 
+#include "quenview/version_text.h"
+
 namespace quenview {
 namespace {
 
@@ -18,6 +20,7 @@ std::optional<ViewerOptions> ParseCommandLine(const std::vector<std::string>& ar
     ViewerOptions options;
     CLI::App app{kDescription, "quenview"};
     app.option_defaults()->always_capture_default(false);
+    app.set_version_flag("--version", kVersionLine, "Print the version (as the About box shows it) and end");
     app.add_option("--bench", options.bench, "Look at the simulated bench in DIR instead of this machine")
         ->option_text("DIR");
     CLI::Option* list =
@@ -36,6 +39,10 @@ std::optional<ViewerOptions> ParseCommandLine(const std::vector<std::string>& ar
         app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
         out << app.help();
+        exitCode = kExitOk;
+        return std::nullopt;
+    } catch (const CLI::CallForVersion& e) {
+        out << e.what() << '\n';
         exitCode = kExitOk;
         return std::nullopt;
     } catch (const CLI::ParseError& e) {

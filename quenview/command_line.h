@@ -22,8 +22,8 @@ inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
 // Reads the arguments after the program name. Nothing when the program is to end at once:
-// `exitCode` then holds its status, after the usage text went to `out` (--help) or an error
-// with the usage text to `err`.
+// `exitCode` then holds its status, after the usage text (--help) or the version (--version)
+// went to `out`, or an error with the usage text to `err`.
 std::optional<ViewerOptions> ParseCommandLine(const std::vector<std::string>& args, std::ostream& out,
                                               std::ostream& err, int& exitCode);
 

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/console_attach.h"
 #include "quenview/command_line.h"
 #include "quenview/console_list.h"
 #include "quenview/discovery/open_machine.h"
+#include "quenview/display_check.h"
 #include "quenview/ui/viewer_app.h"
 #if TAM_HAVE_BENCH
 #include "sim/transport/machine_provider.h"
@@ -31,6 +33,8 @@ quenview::BenchMachineOpener BenchOpener() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A windowed program on Windows: --list and the messages go to the prompt it started from.
+    platform::UseParentConsole();
     int status = quenview::kExitOk;
     const auto options = quenview::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
                                                     std::cout, std::cerr, status);
@@ -47,6 +51,13 @@ int main(int argc, char** argv) {
 #endif
     if (options->list) {
         return quenview::RunConsoleList(*options, nullptr, std::cout, std::cerr, BenchOpener());
+    }
+
+    // Without a display Qt would abort the process: say what works instead.
+    if (const auto message =
+            quenview::NoDisplayMessage(quenview::ProcessEnvironment, quenview::HostNeedsDisplayServer())) {
+        std::fprintf(stderr, "%s\n", message->c_str());
+        return quenview::kExitFailed;
     }
 
     std::string error;

@@ -8,6 +8,7 @@
 #include "platform/terminal.h"
 #include "quenview/discovery/open_machine.h"
 #include "tamline/line_run.h"
+#include "tamtools_version.h"
 #if TAM_HAVE_BENCH
 #include "sim/transport/machine_provider.h"
 #endif
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     app.add_option("--log", log, "folder of the drives' console logs")->capture_default_str();
     app.add_option("--json", json, "write the verdicts to this file as JSON");
     app.add_option("--tamflash", tool, "the console tool (default: the one next to this program)");
+    app.set_version_flag("--version", "tamline " TAM_VERSION_TEXT, "print the version and end");
     app.add_option("switch", options.words, "the tamflash switch and its values, after --")->required();
     try {
         app.parse(argc, argv);

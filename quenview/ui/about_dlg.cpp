@@ -8,6 +8,7 @@
 #include "quenview/ui/control_ids.h"
 #include "quenview/ui/key_guard.h"
 #include "quenview/ui/resources.h"
+#include "quenview/version_text.h"
 
 namespace quenview {
 
@@ -19,7 +20,7 @@ AboutDlg::AboutDlg(QWidget* parent) : QDialog(parent) {
     GuardDialogKeys(this);
     auto* icon = new QLabel(this);
     icon->setPixmap(LoadIconResource(kIconApp).pixmap(32, 32));
-    auto* text = new QLabel(QStringLiteral("Quenview Version 1.0"), this);
+    auto* text = new QLabel(QString::fromLatin1(kAboutVersionText), this);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QString::number(id::kAboutOk));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

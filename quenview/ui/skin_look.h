@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QString>
 
+#include "quenview/version_text.h"
+
 namespace quenview::look {
 
 inline const QColor kLabelGrey(210, 210, 210);
@@ -16,7 +18,7 @@ inline constexpr int kTemplatePoints = 8;  // the dialogs' font
 inline constexpr int kCaptionPoints = 9;
 inline constexpr int kHighlightPoints = 10;
 
-inline const QString kMainCaption = QStringLiteral("Quenview - v1.0.0.2");
+inline const QString kMainCaption = QString::fromLatin1(kMainCaptionText);
 inline const QString kRescanWaiting = QStringLiteral("Rescan Device, Waiting ...");
 
 }  // namespace quenview::look

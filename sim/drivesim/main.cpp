@@ -3,10 +3,12 @@
 #include <CLI/CLI.hpp>
 
 #include "sim/drivesim/commands.h"
+#include "tamtools_version.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"drivesim: the simulated bench of flash drives (see sim/README.md)"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "drivesim " TAM_VERSION_TEXT, "Print the version and end");
     drivesim::AddBenchCommands(app);
     drivesim::AddImageCommands(app);
     drivesim::AddFaultCommands(app);

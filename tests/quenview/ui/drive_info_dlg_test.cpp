@@ -5,13 +5,16 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QTimer>
 #include <QTranslator>
 #include <chrono>
 #include <future>
+#include <sstream>
 #include <thread>
 
+#include "quenview/command_line.h"
 #include "quenview/ui/about_dlg.h"
 #include "quenview/ui/control_ids.h"
 #include "quenview/ui/skin_button.h"
@@ -285,6 +288,30 @@ TEST_F(MainDialogTest, WindowSizeCannotChange) {
     about.resize(aboutSize + QSize(200, 200));
     EXPECT_EQ(about.size(), aboutSize);
     about.hide();
+}
+
+// The title and the About box keep their texts, built from the project's version, and
+// --version prints the About box's line.
+TEST_F(MainDialogTest, TitleAboutBoxAndVersionOptionNameTheSameVersion) {
+    auto& dialog = viewer.Open();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Quenview - v1.0.0.2"));
+
+    quenview::AboutDlg about(&dialog);
+    QStringList texts;
+    for (const auto* label : about.findChildren<QLabel*>()) {
+        if (!label->text().isEmpty()) {
+            texts << label->text();
+        }
+    }
+    ASSERT_EQ(texts, QStringList{QStringLiteral("Quenview Version 1.0")});
+
+    std::ostringstream out, err;
+    int status = -1;
+    EXPECT_FALSE(quenview::ParseCommandLine({"--version"}, out, err, status));
+    EXPECT_EQ(status, quenview::kExitOk);
+    EXPECT_TRUE(QString::fromStdString(out.str()).startsWith(texts.front() + QStringLiteral(" (1.0.0.2)")))
+        << out.str();
+    EXPECT_EQ(err.str(), "");
 }
 
 // The background's menu offers About (the title bar's menu does too where the window system
