@@ -8,7 +8,7 @@ if(NOT (TAM_BUILD_GUI AND CMAKE_CROSSCOMPILING AND WIN32))
   return()
 endif()
 
-set(tam_qt_hint "build it once with scripts/windows-qt (about 50 CPU-minutes)")
+set(tam_qt_hint "build it once with scripts/windows-qt (about 70 CPU-minutes)")
 if(TAM_WINDOWS_QT)
   set(tam_qt_prefix ${TAM_WINDOWS_QT})
   set(tam_qt_ready OFF)
