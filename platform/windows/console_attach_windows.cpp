@@ -26,8 +26,8 @@ void UseParentConsole() {
     if (outRedirected && errRedirected) {
         return;
     }
-    // ERROR_ACCESS_DENIED: the process has a console already (wine gives a windowed child its
-    // parent's): its output goes there too. Any other failure: no console to write to.
+    // ERROR_ACCESS_DENIED: the process is attached to a console already, which serves as well.
+    // Any other failure: there is no console to write to (started from Explorer).
     if (AttachConsole(ATTACH_PARENT_PROCESS) == 0 && GetLastError() != ERROR_ACCESS_DENIED) {
         return;
     }
