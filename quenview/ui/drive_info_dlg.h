@@ -68,7 +68,6 @@ class DriveInfoDlg : public SkinDialog {
     const IntervalTimer& RescanTimer() const { return *rescanTimer_; }
     usbtree::PortMap& PortMap() { return portMap_; }
     usbtree::PortConfigState& PortState() { return portState_; }
-    const ButtonFaceStyle& FaceStyle() const { return faceStyle_; }
     // How often the fields were written since the dialog started.
     int ShowDriveRuns() const { return showDriveRuns_; }
     SkinLabel* Label(int controlId) const;

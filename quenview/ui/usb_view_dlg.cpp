@@ -142,15 +142,6 @@ usbtree::TreeItem* USBViewDlg::ModelItemFor(QTreeWidgetItem* item) const {
     return nullptr;
 }
 
-QTreeWidgetItem* USBViewDlg::WidgetItemFor(const usbtree::TreeItem& item) const {
-    for (const auto& [model, widget] : items_) {
-        if (model == &item) {
-            return widget;
-        }
-    }
-    return nullptr;
-}
-
 void USBViewDlg::OnTreeClick(QTreeWidgetItem* item, bool /*onCheckBox*/) {
     // The tree never toggles a box by itself here, so a hit on the box needs no undo afterwards.
     usbtree::TreeItem* model = ModelItemFor(item);

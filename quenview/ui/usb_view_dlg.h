@@ -45,8 +45,6 @@ class USBViewDlg : public QDialog {
 
     const usbtree::UsbTree& Tree() const { return tree_; }
     PortTreeWidget* TreeWidget() const { return treeWidget_; }
-    // The widget item that shows a model item (walk order of both trees is the same).
-    QTreeWidgetItem* WidgetItemFor(const usbtree::TreeItem& item) const;
     const QString& PortConfigPath() const { return path_; }
 
     // The file chooser of the program: Qt's open and save dialogs with the ".pcf" filter.
