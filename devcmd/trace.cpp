@@ -87,6 +87,8 @@ void TraceRequest(platform::RecordKind kind, const std::uint8_t* record, const s
     line["ok"] = io.ok;
     line["status"] = record[pt::kScsiStatus];
     line["head"] = HexPairs(data, headLength);
+    // What became of the request in one readable line: a failure says why, not only that it failed.
+    line["outcome"] = outcome.Describe();
     const std::string text = line.dump() + "\n";
     // The viewer probes drives on several threads: one whole line at a time.
     static std::mutex writing;

@@ -11,7 +11,8 @@ namespace devcmd {
 bool TraceEnabled();
 
 // Appends one line for a request that has been sent; a CHECK CONDITION's sense is decoded to the
-// names of its key and additional sense. `data` is the data moved (the data area of
+// names of its key and additional sense, and "outcome" says what became of the request as
+// RequestOutcome::Describe does. `data` is the data moved (the data area of
 // a buffered record or the caller's buffer of a direct one).
 void TraceRequest(platform::RecordKind kind, const std::uint8_t* record, const std::uint8_t* data,
                   const platform::IoResult& io);
