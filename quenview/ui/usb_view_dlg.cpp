@@ -12,6 +12,7 @@
 #include "quenview/ui/control_ids.h"
 #include "quenview/ui/key_guard.h"
 #include "quenview/ui/port_tree_widget.h"
+#include "quenview/ui/string_table.h"
 #include "quenview/usbtree/topology_walk.h"
 
 namespace quenview {
@@ -161,14 +162,25 @@ void USBViewDlg::LoadPortConfig() {
     }
     path_ = chosen;
     std::string error;
-    if (!usbtree::LoadPortConfig(std::filesystem::path(chosen.toStdString()), tree_, map_, state_, error)) {
-        QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kLoadErrorCaption),
-                        QString::fromStdString(error), QMessageBox::Ok, this);
-        box.setWindowFlag(Qt::WindowStaysOnTopHint);
-        box.exec();
-        return;
+    switch (
+        usbtree::LoadPortConfig(std::filesystem::path(chosen.toStdString()), tree_, map_, state_, error)) {
+        case usbtree::LoadResult::Loaded:
+            ShowCheckMarks();
+            return;
+        case usbtree::LoadResult::CannotOpen:
+            ShowLoadError(QString::fromStdString(error));
+            return;
+        case usbtree::LoadResult::NoUsableLine:
+            ShowLoadError(LoadString(kStrNoUsableLine).arg(chosen));
+            return;
     }
-    ShowCheckMarks();
+}
+
+void USBViewDlg::ShowLoadError(const QString& text) {
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kLoadErrorCaption), text, QMessageBox::Ok,
+                    this);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.exec();
 }
 
 void USBViewDlg::SavePortConfig() {

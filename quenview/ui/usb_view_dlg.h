@@ -60,6 +60,8 @@ class USBViewDlg : public QDialog {
     void OnInitDialog();
     void BuildWidgetTree();
     void ShowCheckMarks();
+    // The Load error box: caption kLoadErrorCaption, exclamation icon, always on top.
+    void ShowLoadError(const QString& text);
     usbtree::TreeItem* ModelItemFor(QTreeWidgetItem* item) const;
 
     usbtree::PortConfigState& state_;

@@ -301,6 +301,60 @@ TEST_F(PortDialogTest, LoadReportsAFileItCannotOpen) {
     EXPECT_EQ(text, QStringLiteral("Can't open  /nonexistent/dir/x.pcf "));
 }
 
+// A file that names no port says so in the user's language and leaves the map, the checks and the
+// list as they were, whether the dialog then closes by OK or by the close box.
+TEST_F(PortDialogTest, LoadOfAFileWithoutAUsableLineSaysSoAndKeepsTheMap) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("notes.pcf"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("PortIndex:16 MapPortIndex:2\r\nport 1 = line A\r\n");
+    }
+    viewer.dialog->SetPortFileChooser([&](QWidget*, bool) { return file; });
+    viewer.WithPortDialog([&](USBViewDlg& port) {
+        port.OnTreeClick(Port(port, 1), false);
+        port.OnPortOk();
+    });
+    viewer.dialog->OpenPortDialog();
+    const QStringList mapped = {"[E], port 1, VENDOR   FLASH DISK      "};
+    ASSERT_EQ(viewer.Entries(), mapped);
+    const auto mapBefore = viewer.dialog->PortMap();
+
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "close box");
+        QString caption, text;
+        bool onTop = false, stillChecked = false;
+        viewer.WithPortDialog([&](USBViewDlg& port) {
+            QTimer::singleShot(0, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    caption = box->windowTitle();
+                    text = box->text();
+                    onTop = box->windowFlags() & Qt::WindowStaysOnTopHint;
+                    box->accept();
+                }
+            });
+            port.LoadPortConfig();
+            stillChecked = Checked(Port(port, 1));
+            ok ? port.OnPortOk() : port.reject();
+        });
+        viewer.dialog->OpenPortDialog();
+        EXPECT_EQ(caption, QStringLiteral("Load Port Config Error"));
+        EXPECT_EQ(text,
+                  file + QStringLiteral(" has no usable line; each line reads \"PortIndex:N MapPortIndex:M\" "
+                                        "with N from 0 to 15. The port map was not changed."));
+        EXPECT_TRUE(onTop);
+        EXPECT_TRUE(stillChecked);
+        EXPECT_EQ(viewer.dialog->PortState().enabled, 1);
+        for (std::size_t i = 0; i < mapBefore.size(); ++i) {
+            EXPECT_EQ(viewer.dialog->PortMap()[i].used, mapBefore[i].used) << i;
+            EXPECT_EQ(viewer.dialog->PortMap()[i].MapPortIndex, mapBefore[i].MapPortIndex) << i;
+        }
+        EXPECT_EQ(viewer.Entries(), mapped);
+    }
+}
+
 TEST_F(PortDialogTest, RescanRefreshesTheMapSilently) {
     viewer.WithPortDialog([&](USBViewDlg& port) {
         port.OnTreeClick(Port(port, 1), false);
