@@ -135,6 +135,8 @@ class DriveInfoDlg : public SkinDialog {
     std::size_t scanShown_ = 0;  // finished candidates the list shows
     PortFileChooser portFileChooser_;
     std::function<void(USBViewDlg&)> portDialogHook_;
+    // The port dialog the user has open, if any: a device change rebuilds its tree.
+    USBViewDlg* openPortDialog_ = nullptr;
     WId systemMenuWindow_ = 0;  // the native window whose system menu has the About entry
 };
 

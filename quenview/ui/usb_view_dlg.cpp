@@ -13,6 +13,7 @@
 #include "quenview/ui/key_guard.h"
 #include "quenview/ui/port_tree_widget.h"
 #include "quenview/ui/string_table.h"
+#include "quenview/usbtree/port_checks.h"
 #include "quenview/usbtree/topology_walk.h"
 
 namespace quenview {
@@ -106,6 +107,17 @@ void USBViewDlg::OnInitDialog() {
     if (state_.interactive == 0) {
         refreshTimer_->Start(kRefreshPeriodMs);
     }
+}
+
+void USBViewDlg::RebuildTree() {
+    usbtree::UsbTree fresh = usbtree::BuildUsbTree(machine_.Usb(), machine_.Tree());
+    usbtree::CarryPortChecks(tree_, fresh);
+    tree_ = std::move(fresh);
+    usbtree::CollectPortMap(tree_, map_);
+    usbtree::ApplyPortMap(tree_, map_);
+    BuildWidgetTree();
+    treeWidget_->expandAll();
+    ShowCheckMarks();
 }
 
 void USBViewDlg::BuildWidgetTree() {

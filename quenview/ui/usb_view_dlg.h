@@ -42,6 +42,9 @@ class USBViewDlg : public QDialog {
     void LoadPortConfig();
     void SavePortConfig();
     void OnPortOk();
+    // A device came or went: the tree is walked again, each port keeping the user's check by
+    // where it sits, and the map collected from it, so that OK never collects a tree that is gone.
+    void RebuildTree();
 
     const usbtree::UsbTree& Tree() const { return tree_; }
     PortTreeWidget* TreeWidget() const { return treeWidget_; }
