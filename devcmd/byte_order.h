@@ -4,10 +4,6 @@
 
 namespace devcmd {
 
-constexpr std::uint16_t ByteSwap16(std::uint16_t v) {
-    return static_cast<std::uint16_t>((v >> 8) | (v << 8));
-}
-
 constexpr std::uint16_t Be16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
 }

@@ -87,6 +87,11 @@ void TraceRequest(platform::RecordKind kind, const std::uint8_t* record, const s
     line["ok"] = io.ok;
     line["status"] = record[pt::kScsiStatus];
     line["head"] = HexPairs(data, headLength);
+    // A failure says why in one readable line; answered lines keep their form, so traces of good
+    // runs compare across versions.
+    if (!outcome.Answered()) {
+        line["outcome"] = outcome.Describe();
+    }
     const std::string text = line.dump() + "\n";
     // The viewer probes drives on several threads: one whole line at a time.
     static std::mutex writing;

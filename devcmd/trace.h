@@ -11,8 +11,9 @@ namespace devcmd {
 bool TraceEnabled();
 
 // Appends one line for a request that has been sent; a CHECK CONDITION's sense is decoded to the
-// names of its key and additional sense. `data` is the data moved (the data area of
-// a buffered record or the caller's buffer of a direct one).
+// names of its key and additional sense, and a request that was not answered gets "outcome": what
+// became of it, as RequestOutcome::Describe says. `data` is the data moved (the data area of a
+// buffered record or the caller's buffer of a direct one).
 void TraceRequest(platform::RecordKind kind, const std::uint8_t* record, const std::uint8_t* data,
                   const platform::IoResult& io);
 

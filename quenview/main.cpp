@@ -12,25 +12,10 @@
 #include "platform/console_attach.h"
 #include "quenview/command_line.h"
 #include "quenview/console_list.h"
+#include "quenview/discovery/bench_opener.h"
 #include "quenview/discovery/open_machine.h"
 #include "quenview/display_check.h"
 #include "quenview/ui/viewer_app.h"
-#if TAM_HAVE_BENCH
-#include "sim/transport/machine_provider.h"
-#endif
-
-namespace {
-
-// The simulated bench's machine, when this build has the bench.
-quenview::BenchMachineOpener BenchOpener() {
-#if TAM_HAVE_BENCH
-    return sim::transport::OpenBenchUsbMachine;
-#else
-    return {};
-#endif
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     // A windowed program on Windows: --list and the messages go to the prompt it started from.
@@ -50,7 +35,8 @@ int main(int argc, char** argv) {
     }
 #endif
     if (options->list) {
-        return quenview::RunConsoleList(*options, nullptr, std::cout, std::cerr, BenchOpener());
+        return quenview::RunConsoleList(*options, nullptr, std::cout, std::cerr,
+                                        quenview::BuiltInBenchOpener());
     }
 
     // Without a display Qt would abort the process: say what works instead.
@@ -62,8 +48,8 @@ int main(int argc, char** argv) {
 
     std::string error;
     auto machine = quenview::OpenViewerMachine(
-        options->bench ? std::optional<std::filesystem::path>(*options->bench) : std::nullopt, BenchOpener(),
-        error);
+        options->bench ? std::optional<std::filesystem::path>(*options->bench) : std::nullopt,
+        quenview::BuiltInBenchOpener(), error);
     if (!machine) {
         std::fprintf(stderr, "quenview: %s\n", error.c_str());
         return quenview::kExitFailed;

@@ -50,9 +50,6 @@ class Nand {
 
     // A physical sector address; nothing when it lies beyond the flash.
     std::optional<NandLocation> Locate(std::uint64_t address) const;
-    std::uint64_t BlockStart(std::uint32_t block) const {
-        return static_cast<std::uint64_t>(block) * profile_.maxLogSectors;
-    }
 
     // Reads up to sectorSize bytes of a sector (the gap reads as 0xFF).
     void ReadSector(const NandLocation& at, std::span<std::uint8_t> out) const;

@@ -6,22 +6,12 @@
 #include "platform/clock.h"
 #include "platform/interrupt.h"
 #include "platform/terminal.h"
+#include "quenview/discovery/bench_opener.h"
 #include "quenview/discovery/open_machine.h"
 #include "tamline/line_run.h"
 #include "tamtools_version.h"
-#if TAM_HAVE_BENCH
-#include "sim/transport/machine_provider.h"
-#endif
 
 namespace {
-
-quenview::BenchMachineOpener BenchOpener() {
-#if TAM_HAVE_BENCH
-    return sim::transport::OpenBenchUsbMachine;
-#else
-    return {};
-#endif
-}
 
 // The console tool next to this program.
 std::filesystem::path ToolNextTo(const char* self) {
@@ -77,7 +67,7 @@ int main(int argc, char** argv) {
     options.tamflash = tool.empty() ? ToolNextTo(argv[0]) : std::filesystem::path(tool);
 
     std::string error;
-    const auto machine = quenview::OpenViewerMachine(options.bench, BenchOpener(), error);
+    const auto machine = quenview::OpenViewerMachine(options.bench, quenview::BuiltInBenchOpener(), error);
     if (!machine) {
         std::cerr << "tamline: " << error << '\n';
         return tamline::kLineUsage;

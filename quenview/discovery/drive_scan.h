@@ -41,7 +41,6 @@ class DriveScan {
     DriveScan(const DriveScan&) = delete;
     DriveScan& operator=(const DriveScan&) = delete;
 
-    std::size_t CandidateCount() const { return names_.size(); }
     const std::string& Candidate(std::size_t index) const { return names_[index]; }
     // Finished results in candidate order; nothing for a candidate still being probed.
     std::vector<std::optional<ProbeResult>> Results() const;

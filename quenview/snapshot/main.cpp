@@ -9,24 +9,10 @@
 #include <string>
 #include <system_error>
 
+#include "quenview/discovery/bench_opener.h"
 #include "quenview/discovery/open_machine.h"
 #include "quenview/snapshot/snapshot.h"
 #include "quenview/ui/viewer_app.h"
-#if TAM_HAVE_BENCH
-#include "sim/transport/machine_provider.h"
-#endif
-
-namespace {
-
-quenview::BenchMachineOpener BenchOpener() {
-#if TAM_HAVE_BENCH
-    return sim::transport::OpenBenchUsbMachine;
-#else
-    return {};
-#endif
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     std::optional<std::string> bench;
@@ -46,8 +32,9 @@ int main(int argc, char** argv) {
     quenview::ParseSnapshotScene(QString::fromStdString(scene), request.scene);
 
     std::string error;
-    auto machine = quenview::OpenViewerMachine(
-        bench ? std::optional<std::filesystem::path>(*bench) : std::nullopt, BenchOpener(), error);
+    auto machine =
+        quenview::OpenViewerMachine(bench ? std::optional<std::filesystem::path>(*bench) : std::nullopt,
+                                    quenview::BuiltInBenchOpener(), error);
     if (!machine) {
         std::fprintf(stderr, "quenview_snapshot: %s\n", error.c_str());
         return 1;

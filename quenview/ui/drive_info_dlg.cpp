@@ -324,6 +324,9 @@ void DriveInfoDlg::ShowDrive() {
 }
 
 void DriveInfoDlg::OnDeviceChange(platform::DeviceChange change) {
+    if (openPortDialog_ != nullptr) {
+        openPortDialog_->RebuildTree();
+    }
     StartRescanWait(change);
 }
 
@@ -424,7 +427,10 @@ void DriveInfoDlg::FinishScan() {
 }
 
 void DriveInfoDlg::AfterRescan() {
-    if (portState_.enabled != 0) {
+    if (openPortDialog_ != nullptr) {
+        // The user's dialog is the refresh: its tree follows the machine, and its OK collects.
+        openPortDialog_->RebuildTree();
+    } else if (portState_.enabled != 0) {
         portState_.interactive = 0;
         portState_.saveMode = 0;
         RunPortDialog();
@@ -454,7 +460,12 @@ void DriveInfoDlg::RunPortDialog() {
     if (portDialogHook_) {
         portDialogHook_(dialog);
     }
+    USBViewDlg* const outer = openPortDialog_;
+    if (portState_.interactive != 0) {
+        openPortDialog_ = &dialog;
+    }
     dialog.exec();
+    openPortDialog_ = outer;
 }
 
 void DriveInfoDlg::ShowAboutBox() {

@@ -68,7 +68,6 @@ class DriveInfoDlg : public SkinDialog {
     const IntervalTimer& RescanTimer() const { return *rescanTimer_; }
     usbtree::PortMap& PortMap() { return portMap_; }
     usbtree::PortConfigState& PortState() { return portState_; }
-    const ButtonFaceStyle& FaceStyle() const { return faceStyle_; }
     // How often the fields were written since the dialog started.
     int ShowDriveRuns() const { return showDriveRuns_; }
     SkinLabel* Label(int controlId) const;
@@ -136,6 +135,8 @@ class DriveInfoDlg : public SkinDialog {
     std::size_t scanShown_ = 0;  // finished candidates the list shows
     PortFileChooser portFileChooser_;
     std::function<void(USBViewDlg&)> portDialogHook_;
+    // The port dialog the user has open, if any: a device change rebuilds its tree.
+    USBViewDlg* openPortDialog_ = nullptr;
     WId systemMenuWindow_ = 0;  // the native window whose system menu has the About entry
 };
 

@@ -12,7 +12,6 @@ SkinButton::SkinButton(QWidget* parent) : QPushButton(parent) {
     captionFont_.setPixelSize(16);
     captionFont_.setWeight(QFont::Bold);
     captionFont_.setStyleStrategy(QFont::PreferAntialias);
-    setMouseTracking(true);
 }
 
 void SkinButton::SetFaceStyle(const ButtonFaceStyle* style) {
@@ -22,7 +21,8 @@ void SkinButton::SetFaceStyle(const ButtonFaceStyle* style) {
 }
 
 FaceState SkinButton::CurrentState() const {
-    FaceState state = hotTracking_ && mouseOver_ ? FaceState::Hot : FaceState::Normal;
+    // No button turns hot tracking on, so the hot face is never shown.
+    FaceState state = FaceState::Normal;
     if (!isEnabled()) {
         state = FaceState::Disabled;
     } else if (isDown()) {
@@ -66,31 +66,6 @@ void SkinButton::paintEvent(QPaintEvent* /*event*/) {
     const int band = static_cast<int>(CurrentState());
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), faces, QRect(0, band * height(), width(), height()));
-}
-
-void SkinButton::SetMouseOver(bool over) {
-    if (over == mouseOver_) {
-        return;
-    }
-    mouseOver_ = over;
-    if (hotTracking_) {
-        update();
-    }
-}
-
-void SkinButton::mouseMoveEvent(QMouseEvent* event) {
-    SetMouseOver(rect().contains(event->position().toPoint()));
-    QPushButton::mouseMoveEvent(event);
-}
-
-void SkinButton::enterEvent(QEnterEvent* event) {
-    SetMouseOver(true);
-    QPushButton::enterEvent(event);
-}
-
-void SkinButton::leaveEvent(QEvent* event) {
-    SetMouseOver(false);
-    QPushButton::leaveEvent(event);
 }
 
 void SkinButton::mouseReleaseEvent(QMouseEvent* event) {

@@ -20,9 +20,7 @@ class SkinButton : public QPushButton {
 
     void SetToggle(bool on) { toggle_ = on; }
     void SetStayChecked(bool on) { stayChecked_ = on; }
-    void SetHotTracking(bool on) { hotTracking_ = on; }
     bool IsFaceChecked() const { return checked_; }
-    bool IsMouseOver() const { return mouseOver_; }
 
     // The state the next paint shows.
     FaceState CurrentState() const;
@@ -31,14 +29,9 @@ class SkinButton : public QPushButton {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
-    void SetMouseOver(bool over);
-
     const ButtonFaceStyle* style_ = nullptr;
     bool styleChanged_ = true;
     QImage cache_;
@@ -49,9 +42,7 @@ class SkinButton : public QPushButton {
                                                    QColor(0, 0, 0), QColor(0, 0, 0)};
     bool toggle_ = false;
     bool stayChecked_ = false;
-    bool hotTracking_ = false;
     bool checked_ = false;
-    bool mouseOver_ = false;
 };
 
 }  // namespace quenview

@@ -22,7 +22,6 @@ class SkinDialog : public QDialog {
     explicit SkinDialog(QWidget* parent = nullptr);
 
     void SetDraggable(bool on) { draggable_ = on; }
-    bool Draggable() const { return draggable_; }
     // Mode numbers outside 0..4 paint like mode 0.
     void SetBackgroundMode(int mode);
     // Loads the bitmap (resource path or file); a bitmap without a size leaves no background.
@@ -34,7 +33,6 @@ class SkinDialog : public QDialog {
 
     const QImage& Background() const { return background_; }
     int Mode() const { return mode_; }
-    bool Layered() const { return layered_; }
 
     // The background as painted into an area of the given size (the key colour included).
     QImage RenderBackground(QSize size) const;

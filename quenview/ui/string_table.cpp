@@ -45,6 +45,10 @@ const StringEntry kStrings[] = {
     {kStrHiddenDrives, QT_TRANSLATE_NOOP("StringTable", "Not on a mapped port, not listed: %1")},
     {kStrUnopenedNodes, QT_TRANSLATE_NOOP("StringTable", "Cannot open, not listed: %1")},
     {kStrScanningDrives, QT_TRANSLATE_NOOP("StringTable", "Scanning %1 drives…")},
+    {kStrNoUsableLine,
+     QT_TRANSLATE_NOOP("StringTable",
+                       "%1 has no usable line; each line reads \"PortIndex:N MapPortIndex:M\" "
+                       "with N from 0 to 15. The port map was not changed.")},
 };
 
 // A loaded text is cut to the 260-character buffer it was loaded into (259 and a terminator).

@@ -1,5 +1,5 @@
 #pragma once
-// The localized string table (numbers 101-128): English source texts, translated at run time
+// The localized string table (numbers 101-129): English source texts, translated at run time
 // into the user's language (Traditional or Simplified Chinese) from the compiled translations.
 #include <QString>
 
@@ -14,6 +14,8 @@ inline constexpr int kStrHiddenDrives = 126;
 inline constexpr int kStrUnopenedNodes = 127;
 // The status line while a scan runs longer than half a second: the number of drives it probes.
 inline constexpr int kStrScanningDrives = 128;
+// The port dialog's box for a loaded file that names no port: the file's path.
+inline constexpr int kStrNoUsableLine = 129;
 
 // The text of string `id` in the installed language; empty for an unknown number.
 QString LoadString(int id);

@@ -12,6 +12,8 @@
 #include "quenview/ui/control_ids.h"
 #include "quenview/ui/key_guard.h"
 #include "quenview/ui/port_tree_widget.h"
+#include "quenview/ui/string_table.h"
+#include "quenview/usbtree/port_checks.h"
 #include "quenview/usbtree/topology_walk.h"
 
 namespace quenview {
@@ -107,6 +109,17 @@ void USBViewDlg::OnInitDialog() {
     }
 }
 
+void USBViewDlg::RebuildTree() {
+    usbtree::UsbTree fresh = usbtree::BuildUsbTree(machine_.Usb(), machine_.Tree());
+    usbtree::CarryPortChecks(tree_, fresh);
+    tree_ = std::move(fresh);
+    usbtree::CollectPortMap(tree_, map_);
+    usbtree::ApplyPortMap(tree_, map_);
+    BuildWidgetTree();
+    treeWidget_->expandAll();
+    ShowCheckMarks();
+}
+
 void USBViewDlg::BuildWidgetTree() {
     treeWidget_->clear();
     items_.clear();
@@ -142,15 +155,6 @@ usbtree::TreeItem* USBViewDlg::ModelItemFor(QTreeWidgetItem* item) const {
     return nullptr;
 }
 
-QTreeWidgetItem* USBViewDlg::WidgetItemFor(const usbtree::TreeItem& item) const {
-    for (const auto& [model, widget] : items_) {
-        if (model == &item) {
-            return widget;
-        }
-    }
-    return nullptr;
-}
-
 void USBViewDlg::OnTreeClick(QTreeWidgetItem* item, bool /*onCheckBox*/) {
     // The tree never toggles a box by itself here, so a hit on the box needs no undo afterwards.
     usbtree::TreeItem* model = ModelItemFor(item);
@@ -170,14 +174,25 @@ void USBViewDlg::LoadPortConfig() {
     }
     path_ = chosen;
     std::string error;
-    if (!usbtree::LoadPortConfig(std::filesystem::path(chosen.toStdString()), tree_, map_, state_, error)) {
-        QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kLoadErrorCaption),
-                        QString::fromStdString(error), QMessageBox::Ok, this);
-        box.setWindowFlag(Qt::WindowStaysOnTopHint);
-        box.exec();
-        return;
+    switch (
+        usbtree::LoadPortConfig(std::filesystem::path(chosen.toStdString()), tree_, map_, state_, error)) {
+        case usbtree::LoadResult::Loaded:
+            ShowCheckMarks();
+            return;
+        case usbtree::LoadResult::CannotOpen:
+            ShowLoadError(QString::fromStdString(error));
+            return;
+        case usbtree::LoadResult::NoUsableLine:
+            ShowLoadError(LoadString(kStrNoUsableLine).arg(chosen));
+            return;
     }
-    ShowCheckMarks();
+}
+
+void USBViewDlg::ShowLoadError(const QString& text) {
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kLoadErrorCaption), text, QMessageBox::Ok,
+                    this);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.exec();
 }
 
 void USBViewDlg::SavePortConfig() {

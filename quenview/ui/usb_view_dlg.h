@@ -42,11 +42,12 @@ class USBViewDlg : public QDialog {
     void LoadPortConfig();
     void SavePortConfig();
     void OnPortOk();
+    // A device came or went: the tree is walked again, each port keeping the user's check by
+    // where it sits, and the map collected from it, so that OK never collects a tree that is gone.
+    void RebuildTree();
 
     const usbtree::UsbTree& Tree() const { return tree_; }
     PortTreeWidget* TreeWidget() const { return treeWidget_; }
-    // The widget item that shows a model item (walk order of both trees is the same).
-    QTreeWidgetItem* WidgetItemFor(const usbtree::TreeItem& item) const;
     const QString& PortConfigPath() const { return path_; }
 
     // The file chooser of the program: Qt's open and save dialogs with the ".pcf" filter.
@@ -62,6 +63,8 @@ class USBViewDlg : public QDialog {
     void OnInitDialog();
     void BuildWidgetTree();
     void ShowCheckMarks();
+    // The Load error box: caption kLoadErrorCaption, exclamation icon, always on top.
+    void ShowLoadError(const QString& text);
     usbtree::TreeItem* ModelItemFor(QTreeWidgetItem* item) const;
 
     usbtree::PortConfigState& state_;

@@ -10,12 +10,7 @@ bool AssignPortsFromFile(platform::UsbMachine& machine, const std::filesystem::p
     UsbTree tree = BuildUsbTree(machine.Usb(), machine.Tree());
     PortMap map{};
     PortConfigState state;
-    if (!LoadPortConfig(pcf, tree, map, state, error)) {
-        return false;
-    }
-    if (state.enabled == 0) {
-        error = pcf.string() +
-                " has no usable line; each line reads \"PortIndex:N MapPortIndex:M\" with N from 0 to 15";
+    if (LoadPortConfig(pcf, tree, map, state, error) != LoadResult::Loaded) {
         return false;
     }
     if (saveAs) {

@@ -285,24 +285,32 @@ std::filesystem::path PortConfigSavePath(const std::string& chosen) {
     return path + kExtension;
 }
 
-bool LoadPortConfig(const std::filesystem::path& file, UsbTree& tree, PortMap& map, PortConfigState& state,
-                    std::string& error) {
+LoadResult LoadPortConfig(const std::filesystem::path& file, UsbTree& tree, PortMap& map,
+                          PortConfigState& state, std::string& error) {
     std::ifstream in(file, std::ios::in | std::ios::binary);
     const bool writable = std::fstream(file, std::ios::in | std::ios::out | std::ios::binary).is_open();
     if (!in.is_open() || !writable) {
         std::array<char, 1024> text{};
         std::snprintf(text.data(), text.size(), kOpenErrorPattern, file.string().c_str());
         error = text.data();
-        return false;
+        return LoadResult::CannotOpen;
     }
-    ReadPortConfig(in, map, state);
+    PortMap loaded = map;
+    PortConfigState loadedState = state;
+    ReadPortConfig(in, loaded, loadedState);
+    if (loadedState.enabled == 0) {
+        // A wrong file chosen by mistake must not throw away the map the user has.
+        error = file.string() +
+                " has no usable line; each line reads \"PortIndex:N MapPortIndex:M\" with N from 0 to 15";
+        return LoadResult::NoUsableLine;
+    }
+    map = loaded;
+    state = loadedState;
     // The keys of an earlier collection belong to other entries now; a drive must never be
     // labelled with a port number it does not sit on, even when no collection follows.
     RefreshDriverKeys(tree, map);
-    if (state.enabled != 0) {
-        ApplyPortMap(tree, map);
-    }
-    return true;
+    ApplyPortMap(tree, map);
+    return LoadResult::Loaded;
 }
 
 std::optional<std::filesystem::path> SavePortConfig(const std::string& chosen, UsbTree& tree, PortMap& map,

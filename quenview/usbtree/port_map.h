@@ -75,11 +75,17 @@ void ReadPortConfig(std::istream& in, PortMap& map, PortConfigState& state);
 // then ".pcf" appended.
 std::filesystem::path PortConfigSavePath(const std::string& chosen);
 
-// Loads a file as the Load button does; false with the message-box text in `error` when the
-// file cannot be opened for reading and writing. Takes the entries' driver keys from the tree as
-// it is now and applies the map to `tree` when it got enabled.
-bool LoadPortConfig(const std::filesystem::path& file, UsbTree& tree, PortMap& map, PortConfigState& state,
-                    std::string& error);
+enum class LoadResult : std::uint8_t {
+    Loaded,
+    CannotOpen,    // not opened for reading and writing; `error` holds the message-box text
+    NoUsableLine,  // no line names an entry; `error` says what a line must read
+};
+
+// Loads a file as the Load button does: takes the entries' driver keys from the tree as it is
+// now and applies the map to `tree`. A file that cannot be opened or names no entry changes
+// nothing: map, state and tree stay as they were.
+LoadResult LoadPortConfig(const std::filesystem::path& file, UsbTree& tree, PortMap& map,
+                          PortConfigState& state, std::string& error);
 // Saves as the Save button does: collects the map and writes it to the save path of `chosen`.
 // Returns the path written, or nothing when the file could not be created (the map is still
 // collected).

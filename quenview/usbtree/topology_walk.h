@@ -34,12 +34,10 @@ class TopologyWalk {
     // The device description of the node whose driver key equals `driverKey` (case-sensitive).
     std::optional<std::string> FindDeviceByDriverKey(const std::string& driverKey);
 
-    // Driver keys of the controllers already shown (one controller with two interfaces is shown once).
-    const std::vector<std::string>& ShownControllers() const { return shownControllers_; }
-
   private:
     platform::UsbBus& usb_;
     platform::DeviceTree& tree_;
+    // Driver keys of the controllers already shown (one controller with two interfaces is shown once).
     std::vector<std::string> shownControllers_;
 };
 

@@ -28,7 +28,6 @@ class RedirDevice {
 
     // The drive was plugged in or pulled out at the bench.
     void SetConnected(bool connected);
-    bool Connected() const { return connected_; }
 
   private:
     static int ReadCb(void* priv, std::uint8_t* data, int count);

@@ -17,6 +17,7 @@
 #include "tamflash/records/info_block.h"
 #include "tamflash/records/stored_info_check.h"
 #include "tamflash/shared/block_copy.h"
+#include "tamflash/shared/flash_params_request.h"
 #include "tamflash/shared/info_address.h"
 #include "tamflash/shared/info_constants.h"
 #include "tamflash/shared/info_printout.h"
@@ -276,8 +277,7 @@ bool WriteInformationBlock(Context& ctx, const FirmwareJob& job) {
         if (attempt == kInfoBlockAttempts) {
             break;
         }
-        if (!devcmd::GetPhyInquiry(ctx.dev, kFlashParamsQuery, ctx.ReadBuffer.span())) {
-            out.Write("\nGetPhyInquiry failed: the information block was not written.\n");
+        if (!RequestFlashParams(ctx, ctx.ReadBuffer.span(), "the information block was not written.")) {
             ctx.Fail();
             return false;
         }
@@ -318,8 +318,7 @@ bool WriteInformationBlock(Context& ctx, const FirmwareJob& job) {
 
 // False (with a message) when the card block was not written as asked.
 bool WriteCardBlock(Context& ctx) {
-    if (!devcmd::GetPhyInquiry(ctx.dev, kFlashParamsQuery, ctx.ReadBuffer.span())) {
-        ctx.out.Write("\nGetPhyInquiry failed: the card information block was not written.\n");
+    if (!RequestFlashParams(ctx, ctx.ReadBuffer.span(), "the card information block was not written.")) {
         ctx.Fail();
         return false;
     }
@@ -343,14 +342,12 @@ bool WriteCardBlock(Context& ctx) {
 void PrintFinalState(Context& ctx) {
     std::uint8_t* params = ctx.ReadBuffer.data + kFinalParamsOffset;
     const auto paramsSpan = ctx.ReadBuffer.span().subspan(kFinalParamsOffset);
-    if (!devcmd::GetPhyInquiry(ctx.dev, 0, paramsSpan)) {
-        ctx.out.Write("\nGetPhyInquiry failed: the flash parameters are not shown.\n");
+    if (!RequestFlashParams(ctx, paramsSpan, "the flash parameters are not shown.", kRestartedParamsQuery)) {
         ctx.Fail();
         return;
     }
     records::ApplyFlashParams(ctx, params);
-    if (!devcmd::GetPhyInquiry(ctx.dev, 0, paramsSpan)) {
-        ctx.out.Write("\nGetPhyInquiry failed: the flash totals are not shown.\n");
+    if (!RequestFlashParams(ctx, paramsSpan, "the flash totals are not shown.", kRestartedParamsQuery)) {
         ctx.Fail();
         return;
     }

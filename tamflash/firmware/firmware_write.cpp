@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "devcmd/byte_order.h"
 #include "devcmd/commands.h"
@@ -12,6 +13,7 @@
 #include "tamflash/records/flash_params.h"
 #include "tamflash/records/info_block_layout.h"
 #include "tamflash/shared/block_copy.h"
+#include "tamflash/shared/flash_params_request.h"
 #include "tamflash/shared/info_address.h"
 #include "tamflash/shared/info_constants.h"
 #include "tamflash/shared/write_refusal.h"
@@ -44,6 +46,9 @@ void MoveTargetOn(Context& ctx, const FirmwareJob& job, const PassGeometry& g) {
         ctx.Code_Addr += g.maxLogSectors;
     }
 }
+
+// What a flash parameter request that got no record says here.
+constexpr std::string_view kWriteStops = "the firmware write stops here.";
 
 // A request whose reply the write needs did not come: the write stops with a line saying so.
 PassOutcome StopAfterFailed(Context& ctx, const char* request) {
@@ -215,8 +220,9 @@ std::optional<std::size_t> CodeBankEntryOffset(std::uint32_t position) {
 PassOutcome RunWritePass(Context& ctx, FirmwareJob& job) {
     devcmd::Device& d = ctx.dev;
     devcmd::OutputSink& out = ctx.out;
-    if (!devcmd::GetPhyInquiry(d, kFlashParamsQuery, ctx.ReadBuffer.span())) {
-        return StopAfterFailed(ctx, "GetPhyInquiry");
+    if (!RequestFlashParams(ctx, ctx.ReadBuffer.span(), kWriteStops)) {
+        ctx.Fail();
+        return PassOutcome::End;
     }
     if (!media::RequestChipId(ctx)) {  // the image choice reads the ID it keeps
         return StopAfterFailed(ctx, "GetChipID");
@@ -273,9 +279,10 @@ PassOutcome RunWritePass(Context& ctx, FirmwareJob& job) {
 
         if (const auto entry = CodeBankEntryOffset(position)) {
             // The device reports where the piece's first sector physically lies.
-            if (!devcmd::GetPhyInquiry(d, ctx.StartAddr, ctx.ReadBuffer.span())) {
-                // Without the reply the code bank entry would name a wrong place.
-                return StopAfterFailed(ctx, "GetPhyInquiry");
+            // Without the reply the code bank entry would name a wrong place.
+            if (!RequestFlashParams(ctx, ctx.ReadBuffer.span(), kWriteStops, ctx.StartAddr)) {
+                ctx.Fail();
+                return PassOutcome::End;
             }
             std::memcpy(ctx.InfoBlock.data() + *entry, ctx.ReadBuffer.data + records::fp::Phy_addr, 2);
             const bool firstBank = position < kCodeBank1FirstPiece * info::kCodePiece;
@@ -314,8 +321,9 @@ CheckOutcome RunCheckPass(Context& ctx, FirmwareJob& job) {
     }
     job.dualDetect = ctx.ReadBuffer[kDualDetectOffset];
     out.Printf("\nDUAL_detect=%x,", job.dualDetect);
-    if (!devcmd::GetPhyInquiry(d, kFlashParamsQuery, ctx.ReadBuffer.span())) {
-        return {StopAfterFailed(ctx, "GetPhyInquiry"), 0};
+    if (!RequestFlashParams(ctx, ctx.ReadBuffer.span(), kWriteStops)) {
+        ctx.Fail();
+        return {PassOutcome::End, 0};
     }
     const auto geometry = ReadPassGeometry(ctx);
     if (!geometry) {

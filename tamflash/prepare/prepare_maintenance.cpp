@@ -18,17 +18,29 @@ constexpr std::uint16_t kToEndOfFlash = 0xFFFF;
 constexpr std::uint8_t kHighestCheckMode = 4;
 constexpr std::uint8_t kIspEnabledCheck = 4;
 
-// Writes one byte to an XDATA register, reads it back into WriteBuffer and returns what the
-// controller holds.
-std::uint8_t WriteRegister(Context& ctx, std::uint16_t address, std::uint8_t value) {
+// Writes one byte to an XDATA register and reads it back into WriteBuffer: the outcome of the
+// read-back, whose reply byte is what the controller holds. A read-back that failed says nothing
+// about the register, whatever the buffer still holds.
+devcmd::RequestOutcome WriteRegister(Context& ctx, std::uint16_t address, std::uint8_t value) {
     ctx.WriteBuffer[0] = value;
     devcmd::ContinueRegardless(devcmd::WriteXdata(ctx.dev, address, 1, {ctx.WriteBuffer.data, kXdataPage}),
                                "the read-back decides");
-    if (!devcmd::ReadXdata(ctx.dev, address, {ctx.WriteBuffer.data, kXdataPage}, 0, false)) {
-        ctx.out.Printf("\nXDATA %x could not be read back\n", address);
+    return devcmd::ReadXdata(ctx.dev, address, {ctx.WriteBuffer.data, kXdataPage}, 0, false);
+}
+
+// Programs one revert register and prints ",<name>=%x" with what the controller holds; false
+// (with a line saying so) when the read-back failed.
+bool ProgramRevertRegister(Context& ctx, const char* name, std::uint16_t address, std::uint8_t value) {
+    const devcmd::RequestOutcome readBack = WriteRegister(ctx, address, value);
+    if (!readBack) {
+        ctx.out.Printf(
+            "\nXDATA %x (%s) could not be read back: its value is not known, so no block is scanned.\n",
+            address, name);
         ctx.Fail();
+        return false;
     }
-    return ctx.WriteBuffer[0];
+    ctx.out.Printf(",%s=%x", name, readBack.ReplyByte());
+    return true;
 }
 
 }  // namespace
@@ -42,10 +54,13 @@ void RunEraseRange(Context& ctx) {
 }
 
 void RunRevert(Context& ctx) {
-    ctx.out.Printf(",VoltageCTRL_revert=%x",
-                   WriteRegister(ctx, devcmd::xdata::kVoltage, ctx.revert.VoltageCTRL_revert));
-    ctx.out.Printf(",FlashTiming_revert=%x\n",
-                   WriteRegister(ctx, devcmd::xdata::kFlashTiming, ctx.revert.FlashTiming_revert));
+    if (!ProgramRevertRegister(ctx, "VoltageCTRL_revert", devcmd::xdata::kVoltage,
+                               ctx.revert.VoltageCTRL_revert) ||
+        !ProgramRevertRegister(ctx, "FlashTiming_revert", devcmd::xdata::kFlashTiming,
+                               ctx.revert.FlashTiming_revert)) {
+        return;
+    }
+    ctx.out.Write("\n");
     ctx.out.Printf("revert,SectorNumber=%x\n", ctx.SectorNumber);
     if (HasWord(ctx, kFirstValue)) {
         ctx.StartAddr = WordAsHex(ctx, kFirstValue);

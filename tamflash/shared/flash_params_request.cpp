@@ -1,21 +1,20 @@
 #include "tamflash/shared/flash_params_request.h"
 
 #include <algorithm>
+#include <string>
 
 #include "devcmd/commands.h"
 #include "tamflash/records/flash_params.h"
-#include "tamflash/shared/info_constants.h"
 
 namespace tamflash {
 
-bool RequestFlashParams(Context& ctx, std::span<std::uint8_t> into) {
+bool RequestFlashParams(Context& ctx, std::span<std::uint8_t> into, std::string_view consequence,
+                        std::uint32_t query) {
     std::fill_n(into.begin(), std::min(into.size(), records::kFlashParamsSize), std::uint8_t{0});
-    if (devcmd::GetPhyInquiry(ctx.dev, kFlashParamsQuery, into)) {
+    if (devcmd::GetPhyInquiry(ctx.dev, query, into)) {
         return true;
     }
-    ctx.out.Write(
-        "\nGetPhyInquiry failed: the flash parameters were not read, so the command stops here with "
-        "nothing erased or written. Check the drive and run again.\n");
+    ctx.out.Write("\nGetPhyInquiry failed: " + std::string(consequence) + "\n");
     return false;
 }
 

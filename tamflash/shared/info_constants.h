@@ -12,6 +12,8 @@ inline constexpr std::uint32_t kUnprogrammedAbove = 0x8000;
 
 // The value GetPhyInquiry carries when it asks for the flash parameter record.
 inline constexpr std::uint32_t kFlashParamsQuery = 0x34;
+// The value the final printout after the controller's restart asks with.
+inline constexpr std::uint32_t kRestartedParamsQuery = 0;
 
 // The first byte of the information block's signature "CodeMark".
 inline constexpr std::uint8_t kInfoSignatureFirstByte = 0x43;

@@ -9,7 +9,7 @@ trap 'rm -rf "$work"' EXIT
 # A tree that follows every rule, down to the exceptions the rules grant.
 make_clean_tree() {
   local t=$1
-  mkdir -p "$t"/{devcmd,platform/linux,sim/os,sim/transport,tamflash/{info,memory,shared},quenview/discovery,quenview/snapshot}
+  mkdir -p "$t"/{devcmd,platform/linux,sim/os,sim/transport,tamflash/{info,memory,shared},quenview/discovery,quenview/snapshot,tamline}
   printf '#include "platform/volume.h"\n#include <cstdint>\n' >"$t/devcmd/commands.cpp"
   printf '#include <fcntl.h>\n#include <scsi/sg.h>\n#include "platform/volume.h"\n' >"$t/platform/linux/sg.cpp"
   printf '#include "devcmd/byte_order.h"\n#include "platform/volume.h"\n' >"$t/sim/nand.cpp"
@@ -22,7 +22,9 @@ make_clean_tree() {
     >"$t/tamflash/command_registry.h"
   printf '#include "tamflash/info/info_dumps.h"\n#include "tamflash/shared/block_copy.h"\n' >"$t/tamflash/info/info_dumps.cpp"
   printf '#include "tamflash/context.h"\n#include "tamflash/media/block_erase.h"\n' >"$t/tamflash/shared/block_copy.cpp"
-  printf '#include "quenview/console_list.h"\n#include "sim/transport/machine_provider.h"\n' >"$t/quenview/main.cpp"
+  printf '#include "quenview/console_list.h"\n#include "quenview/discovery/bench_opener.h"\n' >"$t/quenview/main.cpp"
+  printf '#include "quenview/discovery/bench_opener.h"\n#include "sim/transport/machine_provider.h"\n' \
+    >"$t/quenview/discovery/bench_opener.cpp"
   printf '#include "devcmd/viewer_io.h"\n#include "tests/fake.h"\n' >"$t/quenview/discovery/probe.cpp"
 }
 
@@ -40,9 +42,13 @@ cases=(
   'tamflash/main.cpp|#include "sim/bench.h"|fail'
   'quenview/discovery/probe.cpp|#include "tamflash/records/info_block.h"|fail'
   'quenview/discovery/probe.cpp|#include "sim/transport/machine_provider.h"|fail'
-  'quenview/snapshot/main.cpp|#include "sim/transport/machine_provider.h"|pass'
+  # The programs of the viewer's kind take the bench from the one opener, never by themselves.
+  'quenview/main.cpp|#include "sim/transport/machine_provider.h"|fail'
+  'quenview/snapshot/main.cpp|#include "sim/transport/machine_provider.h"|fail'
+  'tamline/main.cpp|#include "sim/transport/machine_provider.h"|fail'
   'quenview/snapshot/snapshot.cpp|#include "sim/transport/machine_provider.h"|fail'
-  'quenview/snapshot/main.cpp|#include "sim/bench.h"|fail'
+  'quenview/discovery/bench_opener.cpp|#include "sim/transport/sim_volume.h"|pass'
+  'quenview/discovery/bench_opener.cpp|#include "sim/bench.h"|fail'
   'quenview/discovery/probe.cpp|#include <windows.h>|fail'
   'quenview/discovery/probe.cpp|#include <Windows.h>|fail'
   'devcmd/commands.cpp|#include <unistd.h>|fail'

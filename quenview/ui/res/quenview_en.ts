@@ -115,5 +115,9 @@
         <source>Scanning %1 drives…</source>
         <translation>Scanning %1 drives…</translation>
     </message>
+    <message>
+        <source>%1 has no usable line; each line reads &quot;PortIndex:N MapPortIndex:M&quot; with N from 0 to 15. The port map was not changed.</source>
+        <translation>%1 has no usable line; each line reads &quot;PortIndex:N MapPortIndex:M&quot; with N from 0 to 15. The port map was not changed.</translation>
+    </message>
 </context>
 </TS>

@@ -115,5 +115,9 @@
         <source>Scanning %1 drives…</source>
         <translation>正在扫描 %1 个驱动器…</translation>
     </message>
+    <message>
+        <source>%1 has no usable line; each line reads &quot;PortIndex:N MapPortIndex:M&quot; with N from 0 to 15. The port map was not changed.</source>
+        <translation>%1 中没有可用的行；每行应为 &quot;PortIndex:N MapPortIndex:M&quot;，N 为 0 到 15。端口映射未更改。</translation>
+    </message>
 </context>
 </TS>

@@ -115,5 +115,9 @@
         <source>Scanning %1 drives…</source>
         <translation>正在掃描 %1 個磁碟機…</translation>
     </message>
+    <message>
+        <source>%1 has no usable line; each line reads &quot;PortIndex:N MapPortIndex:M&quot; with N from 0 to 15. The port map was not changed.</source>
+        <translation>%1 中沒有可用的行；每行應為 &quot;PortIndex:N MapPortIndex:M&quot;，N 為 0 到 15。連接埠對應未變更。</translation>
+    </message>
 </context>
 </TS>

@@ -301,6 +301,119 @@ TEST_F(PortDialogTest, LoadReportsAFileItCannotOpen) {
     EXPECT_EQ(text, QStringLiteral("Can't open  /nonexistent/dir/x.pcf "));
 }
 
+// A file that names no port says so in the user's language and leaves the map, the checks and the
+// list as they were, whether the dialog then closes by OK or by the close box.
+TEST_F(PortDialogTest, LoadOfAFileWithoutAUsableLineSaysSoAndKeepsTheMap) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("notes.pcf"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("PortIndex:16 MapPortIndex:2\r\nport 1 = line A\r\n");
+    }
+    viewer.dialog->SetPortFileChooser([&](QWidget*, bool) { return file; });
+    viewer.WithPortDialog([&](USBViewDlg& port) {
+        port.OnTreeClick(Port(port, 1), false);
+        port.OnPortOk();
+    });
+    viewer.dialog->OpenPortDialog();
+    const QStringList mapped = {"[E], port 1, VENDOR   FLASH DISK      "};
+    ASSERT_EQ(viewer.Entries(), mapped);
+    const auto mapBefore = viewer.dialog->PortMap();
+
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "close box");
+        QString caption, text;
+        bool onTop = false, stillChecked = false;
+        viewer.WithPortDialog([&](USBViewDlg& port) {
+            QTimer::singleShot(0, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    caption = box->windowTitle();
+                    text = box->text();
+                    onTop = box->windowFlags() & Qt::WindowStaysOnTopHint;
+                    box->accept();
+                }
+            });
+            port.LoadPortConfig();
+            stillChecked = Checked(Port(port, 1));
+            ok ? port.OnPortOk() : port.reject();
+        });
+        viewer.dialog->OpenPortDialog();
+        EXPECT_EQ(caption, QStringLiteral("Load Port Config Error"));
+        EXPECT_EQ(text,
+                  file + QStringLiteral(" has no usable line; each line reads \"PortIndex:N MapPortIndex:M\" "
+                                        "with N from 0 to 15. The port map was not changed."));
+        EXPECT_TRUE(onTop);
+        EXPECT_TRUE(stillChecked);
+        EXPECT_EQ(viewer.dialog->PortState().enabled, 1);
+        for (std::size_t i = 0; i < mapBefore.size(); ++i) {
+            EXPECT_EQ(viewer.dialog->PortMap()[i].used, mapBefore[i].used) << i;
+            EXPECT_EQ(viewer.dialog->PortMap()[i].MapPortIndex, mapBefore[i].MapPortIndex) << i;
+        }
+        EXPECT_EQ(viewer.Entries(), mapped);
+    }
+}
+
+// While the user has the dialog open, a device that comes or goes is shown at once, every port
+// keeps the user's check by where it sits, and OK collects the tree as the machine is now.
+TEST_F(PortDialogTest, TheOpenDialogFollowsPlugsAndKeepsTheChecksOfItsPorts) {
+    QStringList afterDrive, afterHub;
+    bool port2 = false, port3 = false, hubPortsChecked = false;
+    int hubPorts = 0;
+    viewer.WithPortDialog([&](USBViewDlg& port) {
+        port.OnTreeClick(Port(port, 1), false);  // E
+        port.OnTreeClick(Port(port, 2), false);  // empty so far
+        // A silent refresh opened over this dialog would close at once, as its tick does.
+        viewer.dialog->SetPortDialogHook(
+            [](USBViewDlg& silent) { QTimer::singleShot(0, &silent, [&silent] { silent.OnPortOk(); }); });
+
+        // A drive comes to the checked empty port 3.
+        viewer.AddDrive("G");
+        viewer.Plug("G", 3);
+        viewer.dialog->OnDeviceChange(platform::DeviceChange::Arrival);
+        afterDrive << Port(port, 2)->text(0);
+        viewer.timers.AdvanceMs(6 * quenview::DriveInfoDlg::kArrivalPeriodMs);
+        viewer.dialog->WaitForScan();
+        afterDrive << Port(port, 2)->text(0);
+
+        // A hub on port 1 moves the ordinals of every later port; the checks stay on ports 2 and 3.
+        FakeMachine::Hub hub;
+        hub.ports.resize(2);
+        viewer.machine().hubs["HUB_A"] = hub;
+        auto& first = viewer.machine().hubs["ROOT_HUB1"].ports[0];
+        first.status = 1;
+        first.isHub = true;
+        first.hubName = "HUB_A";
+        viewer.dialog->OnDeviceChange(platform::DeviceChange::Arrival);
+        viewer.timers.AdvanceMs(6 * quenview::DriveInfoDlg::kArrivalPeriodMs);
+        viewer.dialog->WaitForScan();
+        afterHub << Port(port, 0)->text(0);
+        port2 = Checked(Port(port, 1));
+        port3 = Checked(Port(port, 2));
+        QTreeWidgetItem* hubItem = Port(port, 0);
+        hubPorts = hubItem->childCount();
+        for (int i = 0; i < hubPorts; ++i) {
+            hubPortsChecked = hubPortsChecked || Checked(hubItem->child(i));
+        }
+        port.OnPortOk();
+    });
+    viewer.dialog->OpenPortDialog();
+    ASSERT_EQ(afterDrive.size(), 2);
+    EXPECT_TRUE(afterDrive[0].startsWith(QStringLiteral("[Port3]DeviceConnected")))
+        << afterDrive[0].toStdString();
+    EXPECT_TRUE(afterDrive[1].startsWith(QStringLiteral("[Port3]DeviceConnected")))
+        << afterDrive[1].toStdString();
+    ASSERT_EQ(afterHub.size(), 1);
+    EXPECT_TRUE(afterHub[0].contains(QStringLiteral("Port1"))) << afterHub[0].toStdString();
+    EXPECT_TRUE(port2);
+    EXPECT_TRUE(port3);
+    EXPECT_EQ(hubPorts, 2);
+    EXPECT_FALSE(hubPortsChecked);
+    EXPECT_EQ(viewer.Entries(), QStringList({"[E], port 1, VENDOR   FLASH DISK      ",
+                                             "[G], port 2, VENDOR   FLASH DISK      "}));
+}
+
 TEST_F(PortDialogTest, RescanRefreshesTheMapSilently) {
     viewer.WithPortDialog([&](USBViewDlg& port) {
         port.OnTreeClick(Port(port, 1), false);

@@ -83,10 +83,16 @@ TEST(Translations, TextsOfOurOwnAreInTheThreeTables) {
         const char* unknown;
         const char* hidden;
         const char* unopened;
+        const char* noUsableLine;
     } cases[] = {
-        {"en_US", "Unknown (7)", "Not on a mapped port, not listed: 2", "Cannot open, not listed: /dev/sg1"},
-        {"zh_TW", "未知 (7)", "不在已選連接埠上，未列出: 2", "無法開啟，未列出: /dev/sg1"},
-        {"zh_CN", "未知 (7)", "不在已选端口上，未列出: 2", "无法打开，未列出: /dev/sg1"},
+        {"en_US", "Unknown (7)", "Not on a mapped port, not listed: 2", "Cannot open, not listed: /dev/sg1",
+         "a.pcf has no usable line; each line reads \"PortIndex:N MapPortIndex:M\" with N from 0 to 15. The "
+         "port "
+         "map was not changed."},
+        {"zh_TW", "未知 (7)", "不在已選連接埠上，未列出: 2", "無法開啟，未列出: /dev/sg1",
+         "a.pcf 中沒有可用的行；每行應為 \"PortIndex:N MapPortIndex:M\"，N 為 0 到 15。連接埠對應未變更。"},
+        {"zh_CN", "未知 (7)", "不在已选端口上，未列出: 2", "无法打开，未列出: /dev/sg1",
+         "a.pcf 中没有可用的行；每行应为 \"PortIndex:N MapPortIndex:M\"，N 为 0 到 15。端口映射未更改。"},
     };
     for (const auto& c : cases) {
         QTranslator translator;
@@ -97,6 +103,9 @@ TEST(Translations, TextsOfOurOwnAreInTheThreeTables) {
             << c.locale;
         EXPECT_EQ(quenview::LoadString(quenview::kStrUnopenedNodes).arg(QStringLiteral("/dev/sg1")),
                   QString::fromUtf8(c.unopened))
+            << c.locale;
+        EXPECT_EQ(quenview::LoadString(quenview::kStrNoUsableLine).arg(QStringLiteral("a.pcf")),
+                  QString::fromUtf8(c.noUsableLine))
             << c.locale;
         QCoreApplication::removeTranslator(&translator);
     }

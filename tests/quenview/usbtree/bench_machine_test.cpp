@@ -5,9 +5,11 @@
 #include <CLI/CLI.hpp>
 #include <filesystem>
 
+#include "quenview/discovery/bench_opener.h"
 #include "quenview/discovery/drive_table.h"
 #include "quenview/usbtree/port_map.h"
 #include "quenview/usbtree/topology_walk.h"
+#include "sim/bench.h"
 #include "sim/drivesim/commands.h"
 #include "sim/machine/machine_hooks.h"
 #include "sim/machine/machine_model.h"
@@ -42,6 +44,28 @@ class BenchMachineTest : public ::testing::Test {
         ASSERT_TRUE(sim::machine::OnDriveAdded(bench, letter, port, serial, error)) << error;
     }
 };
+
+// quenview, quenview_snapshot and tamline open a bench through the discovery's one opener: a
+// bench directory gives its machine, any other directory is refused with the way to make one.
+TEST_F(BenchMachineTest, TheProgramsOpenABenchThroughTheDiscoverysOpener) {
+    const quenview::BenchMachineOpener opener = quenview::BuiltInBenchOpener();
+    ASSERT_TRUE(opener) << "this build has the bench";
+    std::string error;
+    ASSERT_TRUE(sim::InitBench(bench, error)) << error;
+    Add('E', "1-2", "SER-E");
+    auto machine = quenview::OpenViewerMachine(bench, opener, error);
+    ASSERT_NE(machine, nullptr) << error;
+    const ut::UsbTree tree = ut::BuildUsbTree(machine->Usb(), machine->Tree());
+    ASSERT_FALSE(tree.topLevel.empty());
+    EXPECT_EQ(tree.topLevel[0].children.at(0).children.at(1).text,
+              "[Port2]DeviceConnected :  USB Mass Storage Device");
+
+    const auto plain = bench / "plain";
+    std::filesystem::create_directories(plain);
+    error.clear();
+    EXPECT_EQ(quenview::OpenViewerMachine(plain, opener, error), nullptr);
+    EXPECT_NE(error.find("is not a simulated bench"), std::string::npos) << error;
+}
 
 TEST_F(BenchMachineTest, WalkShowsControllersHubsAndDrives) {
     Add('E', "1-2", "SER-E");

@@ -169,7 +169,7 @@ TEST_F(PortMapTest, SaveAndLoadRoundTripThroughAFile) {
     ut::PortConfigState loadedState;
     std::string error;
     ut::ClearChecks(tree);
-    ASSERT_TRUE(ut::LoadPortConfig(*written, tree, loaded, loadedState, error));
+    ASSERT_EQ(ut::LoadPortConfig(*written, tree, loaded, loadedState, error), ut::LoadResult::Loaded);
     EXPECT_EQ(loadedState.enabled, 1);
     EXPECT_EQ(MappedOrdinals(loaded), (std::vector<int>{2, 5}));
     EXPECT_TRUE(rootHub().children[1].checked);
@@ -178,8 +178,22 @@ TEST_F(PortMapTest, SaveAndLoadRoundTripThroughAFile) {
     EXPECT_EQ(loaded[0].driverKey, "key-drive");
     EXPECT_EQ(loaded[1].driverKey, "") << "an empty port";
 
-    EXPECT_FALSE(ut::LoadPortConfig(dir / "missing.pcf", tree, loaded, loadedState, error));
+    EXPECT_EQ(ut::LoadPortConfig(dir / "missing.pcf", tree, loaded, loadedState, error),
+              ut::LoadResult::CannotOpen);
     EXPECT_EQ(error, "Can't open  " + (dir / "missing.pcf").string() + " ");
+
+    // A file that names no entry changes nothing at all.
+    std::ofstream(dir / "notes.pcf", std::ios::binary)
+        << "PortIndex:16 MapPortIndex:2\r\nport 1 = line A\r\n";
+    const ut::PortMap before = loaded;
+    ut::ClearChecks(tree);
+    EXPECT_EQ(ut::LoadPortConfig(dir / "notes.pcf", tree, loaded, loadedState, error),
+              ut::LoadResult::NoUsableLine);
+    EXPECT_NE(error.find("notes.pcf has no usable line"), std::string::npos) << error;
+    EXPECT_EQ(MappedOrdinals(loaded), MappedOrdinals(before));
+    EXPECT_EQ(loaded[0].driverKey, before[0].driverKey);
+    EXPECT_EQ(loadedState.enabled, 1);
+    EXPECT_FALSE(rootHub().children[1].checked) << "the tree is not applied";
     std::filesystem::remove_all(dir);
 }
 
@@ -302,7 +316,7 @@ TEST_F(PortMapTest, LoadReplacesTheKeysOfAnEarlierCollection) {
         std::ofstream(file, std::ios::binary) << c.text;
         ut::PortConfigState state;
         std::string error;
-        ASSERT_TRUE(ut::LoadPortConfig(file, tree, loaded, state, error));
+        ASSERT_EQ(ut::LoadPortConfig(file, tree, loaded, state, error), ut::LoadResult::Loaded);
         EXPECT_EQ(loaded[0].driverKey, c.keys[0]) << c.text;
         EXPECT_EQ(loaded[1].driverKey, c.keys[1]) << c.text;
     }

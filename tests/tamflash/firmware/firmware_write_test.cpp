@@ -2,9 +2,11 @@
 // the retries, the bounds, and the refusals before anything is erased.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "devcmd/device_settings.h"
@@ -436,6 +438,50 @@ TEST_F(FirmwareWriteTest, EveryGiveUpEndsWithItsOwnVerdict) {
         EXPECT_EQ(Text().find("SUCCESS"), std::string::npos);
         EXPECT_EQ(Text().find("Write Flash info and Flash Code Finish.") != std::string::npos, c.finished);
         EXPECT_TRUE(drive.SectorsWrittenTwice().empty());
+    }
+}
+
+// Every flash parameter request of the write that gets no record stops its step with a line
+// saying what was left undone, and leaves no earlier record in the place the reply was due.
+TEST_F(FirmwareWriteTest, AFlashParameterRequestWithoutAReplyLeavesNoRecordBehind) {
+    struct Case {
+        const char* what;
+        std::uint32_t query;  // the value GetPhyInquiry carries
+        int nth;              // which request with that value fails
+        std::size_t place;    // where in ReadBuffer its record was due
+        const char* line;
+    };
+    const Case cases[] = {
+        {"write pass", 0x34, 1, 0, "\nGetPhyInquiry failed: the firmware write stops here.\n"},
+        {"first code piece", 0x40, 1, 0, "\nGetPhyInquiry failed: the firmware write stops here.\n"},
+        {"check pass", 0x34, 2, 0, "\nGetPhyInquiry failed: the firmware write stops here.\n"},
+        {"card block", 0x34, 3, 0, "\nGetPhyInquiry failed: the card information block was not written.\n"},
+        {"final printout", 0, 1, 1024, "\nGetPhyInquiry failed: the flash parameters are not shown.\n"},
+        {"final totals", 0, 2, 1024, "\nGetPhyInquiry failed: the flash totals are not shown.\n"},
+    };
+    for (const Case& c : cases) {
+        for (const Failure how : {Failure::Platform, Failure::CheckCondition}) {
+            SCOPED_TRACE(std::string(c.what) +
+                         (how == Failure::Platform ? " (no answer)" : " (check condition)"));
+            out.Clear();
+            BenchDrive drive;
+            auto seen = std::make_shared<int>(0);
+            FailRequestsWhere(
+                drive.volume,
+                [&c, seen](const SentRequest& r) {
+                    return r.cdb[0] == 0xF2 && devcmd::Be32(&r.cdb[2]) == c.query && ++*seen == c.nth;
+                },
+                how);
+            Prepare(drive, {"-winfo"});
+            ctx.Code_Addr = 0;
+            tamflash::RunFirmwareWrite(ctx);
+            ASSERT_EQ(*seen, c.nth) << "the request was not sent";
+            EXPECT_NE(Text().find(c.line), std::string::npos) << Text();
+            EXPECT_TRUE(ctx.verdict.failed);
+            const std::uint8_t* record = ctx.ReadBuffer.data + c.place;
+            EXPECT_TRUE(std::all_of(record, record + 34, [](std::uint8_t b) { return b == 0; }))
+                << "an earlier record is still where this one was due";
+        }
     }
 }
 

@@ -242,6 +242,51 @@ TEST_F(Maintenance, RevertProgramsItsRegistersThenScans) {
     EXPECT_EQ(drive.Sent("PHYEraseWithReturn").size(), 1u);  // block 3 only
 }
 
+// A register whose read-back failed is not shown with the value the buffer still holds, and the
+// scan that would write and erase under it does not start.
+TEST_F(Maintenance, RevertStopsWhenARegisterCannotBeReadBack) {
+    struct Case {
+        int nth;  // the ReadXdata that fails: 1 the voltage, 2 the flash timing
+        const char* printed;
+        const char* line;
+    };
+    const Case cases[] = {
+        {1, "", "\nXDATA 106d (VoltageCTRL_revert) could not be read back"},
+        {2, ",VoltageCTRL_revert=22", "\nXDATA 4c (FlashTiming_revert) could not be read back"},
+    };
+    const auto scripted = drive.volume.responder;
+    for (const Case& c : cases) {
+        for (const testsupport::Failure how :
+             {testsupport::Failure::Platform, testsupport::Failure::CheckCondition}) {
+            SCOPED_TRACE(c.line);
+            out.Clear();
+            drive.volume.sent.clear();
+            drive.volume.responder = scripted;
+            ctx.verdict = {};
+            Words({"-revert", "3"});
+            ctx.revert.VoltageCTRL_revert = 0x22;
+            ctx.revert.FlashTiming_revert = 0x44;
+            ctx.dev.sectorSize = 2048;
+            auto seen = std::make_shared<int>(0);
+            testsupport::FailRequestsWhere(
+                drive.volume,
+                [&c, seen](const testsupport::SentRequest& r) {
+                    return testsupport::RequestName(r) == "ReadXdata" && ++*seen == c.nth;
+                },
+                how);
+            tamflash::RunRevert(ctx);
+            EXPECT_EQ(Text().rfind(c.printed, 0), 0u) << Text();
+            EXPECT_NE(Text().find(c.line), std::string::npos) << Text();
+            EXPECT_EQ(Text().find(c.nth == 1 ? "VoltageCTRL_revert=" : "FlashTiming_revert="),
+                      std::string::npos)
+                << Text();
+            EXPECT_EQ(Text().find("revert,SectorNumber"), std::string::npos);
+            EXPECT_EQ(Count("PHYEraseWithReturn") + Count("WritePHYSectors"), 0u);
+            EXPECT_TRUE(ctx.verdict.failed);
+        }
+    }
+}
+
 TEST_F(Maintenance, CheckModesPrepareTheControllerUnlessIspEnabled) {
     mediatest::Geometry g;
     g.maxBlock = 512;
