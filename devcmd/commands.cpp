@@ -80,6 +80,10 @@ platform::IoResult Send(Request& r) {
     }
     if (!Judge(r).Answered()) {
         ++r.d.failedRequests;
+        if (r.row.outcome != Outcome::Flag) {
+            ++r.d.failedInRun;
+            r.d.lastFailedRequest = r.row.name;
+        }
     }
     return r.d.lastIo;
 }

@@ -26,6 +26,10 @@ struct Device {
     platform::IoResult lastIo{};
     // Requests not answered or answered with a failing status since the count was last cleared.
     unsigned failedRequests = 0;
+    // The same for the whole run, never cleared, the readiness poll's "not ready" left out; and the
+    // name of the last one: a command can account for failures that happened before it.
+    unsigned failedInRun = 0;
+    const char* lastFailedRequest = nullptr;
 };
 
 // The settings the drive's requests use: its own when set, else those in force.

@@ -40,15 +40,26 @@ EraseResult EraseForWrite(Context& ctx, std::uint32_t addr) {
     return r;
 }
 
-// A new pass one block further. Blocks named on the command line stay where they were named.
-void MoveTargetOn(Context& ctx, const FirmwareJob& job, const PassGeometry& g) {
+// A code block that failed at `addr`: the new pass skips it. Blocks named on the command line
+// stay where they were named.
+void SkipOnNextPass(FirmwareJob& job, const PassGeometry& g, std::uint32_t addr) {
     if (!job.fixedTarget) {
-        ctx.Code_Addr += g.maxLogSectors;
+        job.failedCodeBlocks.push_back(TruncateTo(addr, g.maxLogSectors));
     }
 }
 
 // What a flash parameter request that got no record says here.
 constexpr std::string_view kWriteStops = "the firmware write stops here.";
+
+// `addr`, or when it starts a block that failed in an earlier pass, the next block start that
+// did not.
+std::uint32_t PastFailedBlocks(const FirmwareJob& job, const PassGeometry& g, std::uint32_t addr) {
+    const auto& failed = job.failedCodeBlocks;
+    while (addr % g.maxLogSectors == 0 && std::find(failed.begin(), failed.end(), addr) != failed.end()) {
+        addr += g.maxLogSectors;
+    }
+    return addr;
+}
 
 // A request whose reply the write needs did not come: the write stops with a line saying so.
 PassOutcome StopAfterFailed(Context& ctx, const char* request) {
@@ -139,7 +150,8 @@ std::uint32_t FirstCodeSector(const Context& ctx, const FirmwareJob& job, const 
     if (HasWord(ctx, kSecondValue)) {
         return static_cast<std::uint32_t>(WordAsHex(ctx, kSecondValue)) * g.maxLogSectors;
     }
-    return ctx.Code_Addr + g.maxLogSectors;  // the block after the information block
+    // the block after the information block
+    return PastFailedBlocks(job, g, ctx.Code_Addr + g.maxLogSectors);
 }
 
 std::uint32_t ImageLimit(const FirmwareJob& job) {
@@ -198,9 +210,9 @@ std::uint32_t NextCodeSector(const Context& ctx, const FirmwareJob& job, const P
     }
     // A block whose address span is larger than its sectors continues at the next block.
     if (g.maxLogSectors != g.maxPhySectors && (addr & g.maxSB) == 0) {
-        return (addr / g.maxLogSectors + 1) * g.maxLogSectors;
+        addr = (addr / g.maxLogSectors + 1) * g.maxLogSectors;
     }
-    return addr;
+    return PastFailedBlocks(job, g, addr);
 }
 
 std::optional<std::size_t> CodeBankEntryOffset(std::uint32_t position) {
@@ -267,7 +279,7 @@ PassOutcome RunWritePass(Context& ctx, FirmwareJob& job) {
             }
             if (r == EraseResult::Bad) {
                 out.Printf("\nError PHYErase A(%x)", ctx.StartAddr);
-                MoveTargetOn(ctx, job, g);
+                SkipOnNextPass(job, g, ctx.StartAddr);
                 return PassOutcome::Restart;
             }
         }
@@ -365,7 +377,7 @@ CheckOutcome RunCheckPass(Context& ctx, FirmwareJob& job) {
             if (written[i] != read[i]) {
                 out.Printf("\nErr A=%zx,W=%x,R=%x,kk=%x ", position + i, written[i], read[i], kk);
                 if (job.errorCount++ < kRestartBelowErrors && kk > kRestartAboveKk) {
-                    MoveTargetOn(ctx, job, g);
+                    SkipOnNextPass(job, g, ctx.StartAddr);
                     if (job.wisp) {
                         out.Write("\n****************ERROR********************* ");
                         return {PassOutcome::End, kk};

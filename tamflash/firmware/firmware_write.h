@@ -4,6 +4,7 @@
 // put each 4 KiB piece; and the check pass, which reads the code back and compares it.
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "tamflash/context.h"
 #include "tamflash/firmware/firmware_images.h"
@@ -44,6 +45,10 @@ struct FirmwareJob {
     // Blocks that the last write pass wrote: [firmwareFirst, firmwareEnd) as sector addresses.
     std::uint32_t firmwareFirst = 0;
     std::uint32_t firmwareEnd = 0;
+    // "-winfo" without named blocks: the code blocks whose erase or program failed, as sector
+    // addresses of their starts. A new pass keeps the information block and skips only these, so
+    // a failed block never pushes the whole write further along the flash.
+    std::vector<std::uint32_t> failedCodeBlocks;
 };
 
 enum class PassOutcome { Done, Restart, End };

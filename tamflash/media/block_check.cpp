@@ -78,9 +78,15 @@ void CheckZone(Context& ctx, CheckRun& run, unsigned chip, unsigned zone, bool f
     out.Printf("\n[C,Z]=%2x,%2x,(%4x)", chip, zone, run.pair ? 2 * start : start);
 
     if (run.mode != kIspEnabledMode) {
-        devcmd::ContinueRegardless(devcmd::TurnOffISP(ctx.dev),
-                                   "best-effort switch; later requests are judged each");
-        WriteCodeRam(ctx, run.image + kCheckSection);
+        // Without the switch or the whole check program the table would come from another program.
+        if (!devcmd::TurnOffISP(ctx.dev)) {
+            EndUncheckedZone(ctx, run, "TurnOffISP failed");
+            return;
+        }
+        if (!WriteCodeRam(ctx, run.image + kCheckSection)) {
+            EndUncheckedZone(ctx, run, "the check program was not loaded");
+            return;
+        }
     }
     if (!devcmd::CheckBlock(ctx.dev, static_cast<std::uint8_t>(chip), static_cast<std::uint8_t>(zone),
                             run.mode)) {
@@ -98,6 +104,10 @@ void CheckZone(Context& ctx, CheckRun& run, unsigned chip, unsigned zone, bool f
             return;
         }
     }
+
+    // The ISP code goes back before the counts are printed, so a failure report of its requests
+    // never splits the list from its header; the counts come from the table read above.
+    const bool ispBack = WriteCodeRam(ctx, run.image + kIspSection);
 
     const std::uint8_t* entries = ctx.VerifyBuffer.data;
     const unsigned weight = run.pair ? 2 : 1;
@@ -126,7 +136,6 @@ void CheckZone(Context& ctx, CheckRun& run, unsigned chip, unsigned zone, bool f
         }
     }
     out.Printf(",PB_USED=%3d,PB_blank=%3d,bad Block %3d =", counts.used, counts.blank, counts.bad);
-    WriteCodeRam(ctx, run.image + kIspSection);
     for (unsigned k = 0; k < run.entriesInTable; ++k) {
         if ((entries[2 * k] & 0x80) == 0) {
             continue;
@@ -138,18 +147,51 @@ void CheckZone(Context& ctx, CheckRun& run, unsigned chip, unsigned zone, bool f
             out.Printf("%x,", block);
         }
     }
+    if (!ispBack) {
+        out.Write("\nThe ISP code was not put back after this zone; its counts above stand\n");
+        ctx.Fail();
+    }
+}
+
+// After the last zone: the check program back in code RAM and the controller restarted. The
+// counts stand whatever happens here; a failure fails the run.
+void EndCheck(Context& ctx, const CheckRun& run) {
+    if (!WriteCodeRam(ctx, run.image + kCheckSection)) {
+        ctx.out.Write("\nThe check program was not put back into the controller's code RAM\n");
+        ctx.Fail();
+    }
+    if (const devcmd::RequestOutcome restart = devcmd::TurnOnISP2(ctx.dev); !restart) {
+        ReportFailedCheckStep(ctx, restart, "TurnOnISP2",
+                              "the drive may still be in ISP mode; the counts above stand. Unplug the drive "
+                              "and plug it in again");
+    }
 }
 
 }  // namespace
 
+void ReportFailedCheckStep(Context& ctx, const devcmd::RequestOutcome& outcome, const char* request,
+                           const char* consequence) {
+    ctx.out.Printf("\n%s failed (%s): %s\n", request, outcome.Describe().c_str(), consequence);
+    ctx.Fail();
+}
+
 void CheckFlashBlocks(Context& ctx) {
     devcmd::OutputSink& out = ctx.out;
     ctx.WriteBuffer[0] = devcmd::xdata::kSlowFlashTiming;
-    devcmd::ContinueRegardless(
-        devcmd::WriteXdata(ctx.dev, devcmd::xdata::kFlashTiming, 1, {ctx.WriteBuffer.data, kXdataPage}),
-        "best-effort slow timing; the chip-ID request next is judged");
+    if (const devcmd::RequestOutcome timing =
+            devcmd::WriteXdata(ctx.dev, devcmd::xdata::kFlashTiming, 1, {ctx.WriteBuffer.data, kXdataPage});
+        !timing) {
+        ReportFailedCheckStep(ctx, timing, "WriteXdata",
+                              "the slow flash timing was not set; the check goes on at the current timing");
+    }
 
-    const ChipId id = ReadChipId(ctx);
+    const std::optional<ChipId> answered = RequestChipId(ctx);
+    if (!answered) {
+        out.Write("\nGetChipID failed: the flash was not identified, no block was checked\n");
+        ctx.Fail();
+        return;
+    }
+    const ChipId id = *answered;
     if (NoFlashAnswered(id)) {
         return;
     }
@@ -222,17 +264,21 @@ void CheckFlashBlocks(Context& ctx) {
     }
 
     out.Printf("\nPB_bad=%d", run.badTotal);
+    EndCheck(ctx, run);
     if (run.zonesUnchecked != 0) {
         out.Printf(
             "\n%u zone(s) could not be checked: PB_bad counts only the zones checked; run the check again\n",
             run.zonesUnchecked);
         ctx.Fail();
+    } else if (ctx.dev.failedRequests != 0) {
+        // Every failed request of the command shows, also one whose routine prints nothing.
+        out.Printf("\n%u request(s) of the check failed, the last a %s; run the check again\n",
+                   ctx.dev.failedRequests,
+                   ctx.dev.lastFailedRequest != nullptr ? ctx.dev.lastFailedRequest : "request");
+        ctx.Fail();
     } else {
         ctx.Succeed();
     }
-    WriteCodeRam(ctx, run.image + kCheckSection);
-    devcmd::ContinueRegardless(devcmd::TurnOnISP2(ctx.dev),
-                               "back to firmware on the way out; nothing reads its reply");
 }
 
 }  // namespace tamflash::media

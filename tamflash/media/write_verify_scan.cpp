@@ -161,7 +161,13 @@ void ScanBlocksWriteVerify(Context& ctx) {
                 out.Printf(",bad block phy_addr not known (no answer),last sector=%x\n", lastSector);
                 ctx.Fail();
             }
-            if (!devcmd::WritePHYSectors(ctx.dev, lastSector, 1, {ctx.WriteBuffer.data, sectorSize})) {
+            if (lastSector < address + chunk) {
+                // The chunk just sent covered the last sector: whatever it holds now, a second
+                // program over it could corrupt the flash.
+                out.Printf(
+                    "\nThe last sector %x was part of the chunk just written: it is not programmed again.\n",
+                    lastSector);
+            } else if (!devcmd::WritePHYSectors(ctx.dev, lastSector, 1, {ctx.WriteBuffer.data, sectorSize})) {
                 out.Printf("\nThe bad-block mark at sector %x was not written: the drive did not answer.\n",
                            lastSector);
                 ctx.Fail();

@@ -76,20 +76,40 @@ void RunCheckBlocks(Context& ctx) {
         ctx.out.Printf("\nThe check mode must be 0 to 4 (see the usage text); nothing checked\n");
         return;
     }
+    if (ctx.dev.failedInRun != 0) {
+        // The steps before the check print nothing for some of their requests.
+        ctx.out.Printf(
+            "\n%u request(s) before the check failed, the last a %s: the controller may not be prepared "
+            "as the check needs; the check goes on, but run it again\n",
+            ctx.dev.failedInRun,
+            ctx.dev.lastFailedRequest != nullptr ? ctx.dev.lastFailedRequest : "request");
+        ctx.Fail();
+    }
     ctx.WriteBuffer[0] = 0;
-    devcmd::ContinueRegardless(
-        devcmd::WriteXdata(ctx.dev, devcmd::xdata::kCheckState, 1, {ctx.WriteBuffer.data, kXdataPage}),
-        "best-effort switch; InitISP judges the drive next");
+    if (const devcmd::RequestOutcome state =
+            devcmd::WriteXdata(ctx.dev, devcmd::xdata::kCheckState, 1, {ctx.WriteBuffer.data, kXdataPage});
+        !state) {
+        media::ReportFailedCheckStep(ctx, state, "WriteXdata",
+                                     "the check state was not cleared; the check goes on");
+    }
     if (ctx.Chkblk_mode != kIspEnabledCheck) {
-        devcmd::ContinueRegardless(devcmd::TurnOffISP(ctx.dev),
-                                   "back to firmware on the way out; nothing reads its reply");
+        if (const devcmd::RequestOutcome off = devcmd::TurnOffISP(ctx.dev); !off) {
+            media::ReportFailedCheckStep(ctx, off, "TurnOffISP",
+                                         "the ISP code load next decides whether the check can run");
+        }
         if (!media::InitISP(ctx)) {
             devcmd::ContinueRegardless(devcmd::TurnOnISP(ctx.dev),
                                        "a setting for the later requests, each judged by itself");
             return;
         }
-        devcmd::ContinueRegardless(devcmd::DualDetect(ctx.dev, 0),
-                                   "a setting for the later requests, each judged by itself");
+        if (const devcmd::RequestOutcome dual = devcmd::DualDetect(ctx.dev, 0); !dual) {
+            // The flash parameters read next would not say how the planes pair: no zone can be read
+            // right.
+            media::ReportFailedCheckStep(ctx, dual, "DualDetect", "no block was checked");
+            devcmd::ContinueRegardless(devcmd::TurnOnISP(ctx.dev),
+                                       "back to firmware on the way out; the run has failed already");
+            return;
+        }
     }
     if (!RequestFlashParams(ctx, ctx.ReadBuffer.span())) {
         return;

@@ -124,19 +124,47 @@ TEST_F(FirmwareWriteTest, WinfoWithBlockNumbersErasesNoOldBlocks) {
     EXPECT_EQ(drive.Sector(0x20 * 64)[0], 'C');
 }
 
-TEST_F(FirmwareWriteTest, GrownBadBlockMovesTheWriteOneBlockOn) {
-    BenchDrive drive;
-    drive.Fault(sim::BlockFault(sim::FaultKind::EraseFailure, 1));
-    Prepare(drive, {"-winfo"});
-    tamflash::RunFirmwareWrite(ctx);
+// A code block that fails to erase or to program is skipped by the next pass: the information
+// block stays where it was written, and the code goes on in the next good block, so a write whose
+// code spans several blocks never slides along the flash past the one block it lost.
+TEST_F(FirmwareWriteTest, AFailedCodeBlockIsSkippedAndTheInformationBlockStays) {
+    using sim::FaultKind;
+    struct Case {
+        const char* profile;
+        FaultKind fault;
+        std::uint32_t block;
+        std::vector<std::uint32_t> codeBlocks;  // where the code's blocks end up, in order
+    };
+    const Case cases[] = {
+        {"slc2k", FaultKind::EraseFailure, 1, {2}},
+        // 512-byte sectors, 32 per block: the 48 KiB of code fill three blocks.
+        {"small512", FaultKind::EraseFailure, 1, {2, 3, 4}},
+        {"small512", FaultKind::EraseFailure, 2, {1, 3, 4}},
+        {"small512", FaultKind::ProgramFailure, 3, {1, 2, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.profile) + (c.fault == FaultKind::EraseFailure ? " erase " : " program ") +
+                     std::to_string(c.block));
+        out.Clear();
+        BenchDrive drive(c.profile);
+        drive.Fault(sim::BlockFault(c.fault, c.block));
+        Prepare(drive, {"-winfo"});
+        const bool small = drive.Profile().sectorSize == 512;
+        ctx.bBigBlk = !small;
+        const std::vector<std::uint8_t> code = small ? ReadFile("cust.bin") : image;
+        tamflash::RunFirmwareWrite(ctx);
 
-    EXPECT_NE(Text().find("\nError PHYErase A(40)"), std::string::npos);
-    EXPECT_NE(Text().find("\nSUCCESS TurnOnISP2 \n"), std::string::npos) << Text();
-    // Second pass: block 1 refused again as the information block, so it goes to block 2 and
-    // the code to block 3.
-    EXPECT_EQ(drive.Sector(3 * 64), CodeSector(0));
-    EXPECT_EQ(drive.Sector(2 * 64)[0], 'C');
-    EXPECT_EQ(drive.Sector(0)[0], 0xFF);
+        EXPECT_NE(Text().find("\nSUCCESS TurnOnISP2 \n"), std::string::npos) << Text();
+        EXPECT_EQ(drive.Sector(0)[0], 'C');
+        const std::uint32_t perBlock = drive.Profile().maxPhySectors;
+        const std::uint32_t sectors = small ? 96 : 24;
+        for (std::uint32_t i = 0; i < sectors; ++i) {
+            ASSERT_EQ(drive.Sector(c.codeBlocks[i / perBlock] * perBlock + i % perBlock),
+                      CodeSector(i, drive.Profile().sectorSize, &code))
+                << "code sector " << i;
+        }
+        EXPECT_EQ(*drive.TouchedBlocks().rbegin(), c.codeBlocks.back());
+    }
 }
 
 TEST_F(FirmwareWriteTest, AWritePassOnFixedBlocksIsBounded) {
@@ -516,7 +544,7 @@ TEST_F(FirmwareWriteTest, TheLastCodePieceIsCompared) {
     tamflash::RunFirmwareWrite(ctx);
     EXPECT_NE(Text().find("\nErr A=f001,"), std::string::npos) << Text();
     EXPECT_NE(Text().find("\nSUCCESS TurnOnISP2 \n"), std::string::npos);
-    EXPECT_EQ(drive.Sector(64)[0], 'C') << "the information block moved on with the code";
+    EXPECT_EQ(drive.Sector(0)[0], 'C') << "the information block stays; the code skips block 1";
     EXPECT_EQ(drive.Sector(2 * 64 + 22), CodeSector(22));
 }
 

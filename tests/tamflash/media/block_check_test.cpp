@@ -210,4 +210,56 @@ TEST_F(BlockCheck, AFailedCheckBlockListsNoBadBlocks) {
     EXPECT_TRUE(TableReads().empty());
 }
 
+// The ISP code goes back into code RAM after each zone; when that fails, its failure report must
+// not land between the "bad Block" header and the list, where it would read as block numbers.
+TEST_F(BlockCheck, AFailedIspPutBackLeavesTheBadListWhole) {
+    for (const auto how : {testsupport::Failure::Platform, testsupport::Failure::CheckCondition}) {
+        SCOPED_TRACE(how == testsupport::Failure::Platform ? "no answer" : "CHECK CONDITION");
+        out.Clear();
+        ctx.verdict = {};
+        mediatest::Geometry g;
+        g.maxBlock = 512;
+        tables[{0, 0}] = {{3, 0x8000}};
+        // The first write to XDATA 0xF800 loads the check program, the second puts the ISP code back.
+        testsupport::FailRequest(drive.volume, {0xFD, 0x00, 0x01, 0xF8, 0x00}, 2, how);
+        Run(g, 0);
+        const std::string& t = Text();
+        EXPECT_NE(t.find(",bad Block   1 =3,\nThe ISP code was not put back after this zone"),
+                  std::string::npos)
+            << t;
+        EXPECT_NE(t.find("\nPB_bad=1"), std::string::npos) << t;
+        EXPECT_TRUE(ctx.verdict.failed);
+    }
+}
+
+// A request whose routine prints nothing when it fails (the mode switches) still leaves a line,
+// what it leaves unchecked is said, and the run fails.
+TEST_F(BlockCheck, AFailedModeSwitchLeavesALineAndFailsTheRun) {
+    struct Case {
+        const char* request;
+        const char* line;
+        bool zoneChecked;
+    };
+    const Case cases[] = {
+        {"TurnOffISP", "(   0),TurnOffISP failed: this zone was not checked", false},
+        {"TurnOnISP2", "\nPB_bad=1\nTurnOnISP2 failed (no answer", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        out.Clear();
+        ctx.verdict = {};
+        checks.clear();
+        drive.unanswered = {c.request};
+        mediatest::Geometry g;
+        g.maxBlock = 512;
+        tables[{0, 0}] = {{3, 0x8000}};
+        Run(g, 0);
+        const std::string& t = Text();
+        EXPECT_NE(t.find(c.line), std::string::npos) << t;
+        EXPECT_EQ(checks.size(), c.zoneChecked ? 1u : 0u);
+        EXPECT_EQ(t.find("=3,") != std::string::npos, c.zoneChecked) << t;
+        EXPECT_TRUE(ctx.verdict.failed);
+    }
+}
+
 }  // namespace

@@ -227,6 +227,43 @@ TEST_F(Scan, FailedTransfersAreNeverComparedAsReadBack) {
     }
 }
 
+// A block that fails is marked with test data in its last sector, unless the chunk that failed
+// held that sector already: NAND takes no second program without an erase.
+TEST_F(Scan, AFailedBlockIsMarkedOnlyWhereNothingWasProgrammed) {
+    struct Case {
+        const char* what;
+        std::uint32_t failedRead;  // chunks of 16 sectors: S, S + 16, S + 32, S + 48
+        bool marked;
+    };
+    const Case cases[] = {
+        {"first chunk", S, true},
+        {"last chunk", S + 48, false},
+    };
+    std::uint32_t failedRead = 0;
+    testsupport::FailRequestsWhere(
+        drive.volume,
+        [&](const testsupport::SentRequest& r) {
+            return RequestName(r) == "ReadPHYSectors" && Address(r) == failedRead;
+        },
+        testsupport::Failure::CheckCondition);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        out.Clear();
+        drive.volume.sent.clear();
+        drive.UseProfile("slc2k");  // a blank flash for each case
+        Configure(0x08);
+        failedRead = c.failedRead;
+        tamflash::media::ScanBlocksWriteVerify(ctx);
+        EXPECT_NE(Text().find("\nTotal Erase block=3, Bad block=1\n0 : "), std::string::npos) << Text();
+        EXPECT_TRUE(drive.bench->Sim().Flash().OverprogrammedSinceMark().empty());
+        const auto writes = Addresses("WritePHYSectors");
+        EXPECT_EQ(std::count(writes.begin(), writes.end(), S + P - 1), c.marked ? 1 : 0);
+        EXPECT_EQ(Text().find("The last sector 7f was part of the chunk just written") == std::string::npos,
+                  c.marked)
+            << Text();
+    }
+}
+
 TEST_F(Scan, SectorSizeBelow512IsRefused) {
     Configure(0x08, 256);
     tamflash::media::ScanBlocksWriteVerify(ctx);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "tamflash/prepare/prepare_commands.h"
@@ -320,6 +321,54 @@ TEST_F(Maintenance, CheckEndsWithTurnOnIspWhenIspLoadFails) {
     tamflash::RunCheckBlocks(ctx);
     EXPECT_EQ(drive.Names().back(), "TurnOnISP");
     EXPECT_EQ(Count("CheckBlock"), 0u);
+}
+
+// Every failed request of the check's preparation leaves a line naming it, also those whose
+// routine prints nothing, and the run fails; without DualDetect no zone is read at all.
+TEST_F(Maintenance, CheckPreparationFailuresAreNamedAndFailTheRun) {
+    struct Case {
+        const char* what;
+        std::function<void(mediatest::MediaDrive&, tamflash::Context&)> arrange;
+        const char* line;
+        bool checked;
+    };
+    const Case cases[] = {
+        {"DualDetect without answer",
+         [](mediatest::MediaDrive& d, tamflash::Context&) { d.unanswered = {"DualDetect"}; },
+         "\nDualDetect failed (no answer (error 31)): no block was checked\n", false},
+        {"TurnOffISP refused before the ISP load",
+         [](mediatest::MediaDrive& d, tamflash::Context&) {
+             testsupport::FailRequest(d.volume, {0xFD, 0x13, 0x01, 0x00}, 1,
+                                      testsupport::Failure::CheckCondition);
+         },
+         "\nTurnOffISP failed (CHECK CONDITION", true},
+        {"a request before the command",
+         [](mediatest::MediaDrive&, tamflash::Context& context) {
+             context.dev.failedInRun = 1;
+             context.dev.lastFailedRequest = "TurnOffISP";
+         },
+         "\n1 request(s) before the check failed, the last a TurnOffISP", true},
+    };
+    const auto answering = drive.volume.responder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        drive.volume.responder = answering;
+        drive.unanswered.clear();
+        drive.volume.sent.clear();
+        drive.UseProfile("slc2k");
+        ctx.dev.failedInRun = 0;
+        ctx.verdict = {};
+        out.Clear();
+        mediatest::Geometry g;
+        g.maxBlock = 512;
+        drive.params = mediatest::MakeParams(g);
+        c.arrange(drive, ctx);
+        Words({"-chkblk"});
+        tamflash::RunCheckBlocks(ctx);
+        EXPECT_NE(Text().find(c.line), std::string::npos) << Text();
+        EXPECT_EQ(Count("CheckBlock"), c.checked ? 1u : 0u);
+        EXPECT_TRUE(ctx.verdict.failed);
+    }
 }
 
 TEST(ProbeTable, RowsAlternateChipsAndWalkTheLines) {
