@@ -106,6 +106,8 @@ TEST_F(FailureBench, AnUnansweredModeSwitchStopsTheCommandWithALineAndAFailedRun
          "Erase"},
         {"-winfo", "--platform DualDetect:1", "\nDualDetect failed: the dual-channel setting is unknown",
          "GetPhyInquiry1"},
+        {"-1", "--check DualDetect:1", "\nDualDetect failed: the dual-channel setting is unknown",
+         "PHYErase"},
         {"-dumpr 1000 1", "--platform DualDetect:1",
          "\nDualDetect failed: the dual-channel setting is unknown", "DUAL_detect="},
         {"-dumpr 1000 1", "--platform TurnOnISP:1", "\nTurnOnISP failed: the drive did not return",
@@ -128,6 +130,19 @@ TEST_F(FailureBench, AnUnansweredModeSwitchStopsTheCommandWithALineAndAFailedRun
         EXPECT_TRUE(Untouched());
     }
     ExpectInformationBlockIntact();
+}
+
+// The timing is refreshed, but the controller stays in ISP mode: the user must know.
+TEST_F(FailureBench, AFailedReturnToTheFirmwareAfterTheTimingRefreshFailsTheRun) {
+    Program();
+    Fault("--platform TurnOnISP:1");
+    const std::string out = Tamflash("f: -1");
+    EXPECT_THAT(out,
+                HasSubstr("\nTurnOnISP failed: the drive did not return to its firmware and may still be in "
+                          "ISP mode; unplug it and plug it in again.\n"));
+    EXPECT_EQ(status_, 4);
+    Fault("--clear");
+    EXPECT_THAT(Tamflash("f: -rinfo", "N"), HasSubstr("FlashTiming = 55\n"));
 }
 
 TEST_F(FailureBench, AFailedDumpReadOffersNoRewrite) {
