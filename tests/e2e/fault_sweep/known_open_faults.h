@@ -9,24 +9,21 @@ namespace sweep {
 struct KnownOpenFault {
     const char* command;    // the case as the sweep prints it: "[drive ]switch"
     const char* fault;      // "clean", "platform", "check", "removed", "erase-fail", "program-fail",
-                            // "foreign-keys", "info-bitflip", "code-bitflip", "not-ready"
+                            // "program-fail-run", "foreign-keys", "info-bitflip", "code-bitflip",
+                            // "not-ready"
     const char* assertion;  // "bounded", "crash", "false-success", "silent-failure", "outside-target",
                             // "info-lost", "repeat-fails", "false-count", "traceless", "data-lost",
-                            // "overprogram"
+                            // "overprogram", "gave-up", "unanswered-verdict"
     const char* what;       // what the sweep saw, in one line
 };
 
 // A new finding goes here only with an issue for it; the entry's case, fault kind and assertion as
 // the sweep prints them.
 inline constexpr KnownOpenFault kKnownOpenFaults[] = {
-    {"-winfo B C", "platform", "traceless",
-     "a failed TurnOffISP left the output exactly as in the clean run"},
     {"-winfo", "foreign-keys", "data-lost", "erased block(s) that held data and cannot be written back: 0 1"},
     {"-wisp", "foreign-keys", "data-lost", "erased block(s) that held data and cannot be written back: 1"},
     {"-dumpp Y", "foreign-keys", "data-lost",
      "erased block(s) that held data and cannot be written back: 40"},
-    {"-er3", "platform", "traceless", "a failed TurnOffISP left the output exactly as in the clean run"},
-    {"-er3", "check", "traceless", "a failed DualDetect left the output exactly as in the clean run"},
     {"-1", "foreign-keys", "data-lost", "erased block(s) that held data and cannot be written back: 0"},
     {"-revert", "check", "overprogram", "programmed over data that was not erased in block(s) 3FA"},
     {"-chkblk 0", "platform", "false-count", "lists block E as bad; the bench's bad blocks are {155,2A7}"},
@@ -49,20 +46,11 @@ inline constexpr KnownOpenFault kKnownOpenFaults[] = {
     {"-chkblk 3", "check", "false-count", "prints PB_bad=2 after listing 0"},
     {"-chkblk 3", "removed", "false-count", "lists block E as bad; the bench's bad blocks are {155,2A7}"},
     {"-chkblk 3", "removed", "traceless", "a failed request left the output exactly as in the clean run"},
-    {"-er1", "platform", "traceless", "a failed DualDetect left the output exactly as in the clean run"},
-    {"-er1", "check", "traceless", "a failed DualDetect left the output exactly as in the clean run"},
     {"-chkblk 4", "platform", "false-count", "lists block E as bad; the bench's bad blocks are {155,2A7}"},
     {"-chkblk 4", "platform", "traceless", "a failed TurnOffISP left the output exactly as in the clean run"},
     {"-chkblk 4", "check", "false-count", "prints PB_bad=2 after listing 0"},
     {"-chkblk 4", "removed", "false-count", "lists block E as bad; the bench's bad blocks are {155,2A7}"},
     {"-chkblk 4", "removed", "traceless", "a failed request left the output exactly as in the clean run"},
-    {"-dumpr", "platform", "traceless", "a failed DualDetect left the output exactly as in the clean run"},
-    {"-dumpr", "check", "traceless", "a failed DualDetect left the output exactly as in the clean run"},
-    {"-WFIFO", "platform", "traceless", "a failed Inquiry left the output exactly as in the clean run"},
-    {"-WFIFO", "check", "traceless", "a failed Inquiry left the output exactly as in the clean run"},
-    {"-res", "platform", "traceless", "a failed TurnOffISP left the output exactly as in the clean run"},
-    {"-norr", "platform", "traceless", "a failed ISPControl left the output exactly as in the clean run"},
-    {"-norr", "check", "traceless", "a failed ISPControl left the output exactly as in the clean run"},
     {"small512 -winfo", "erase-fail", "outside-target", "erased, programmed or marked block(s) 6"},
     {"small512 -winfo", "program-fail", "outside-target", "erased, programmed or marked block(s) 6"},
     {"small512 -winfo", "foreign-keys", "data-lost",
@@ -157,10 +145,6 @@ inline constexpr KnownOpenFault kKnownOpenFaults[] = {
      "a failed TurnOnISP2 left the output exactly as in the clean run"},
     {"R715_4096 -chkblk 0", "removed", "traceless",
      "a failed request left the output exactly as in the clean run"},
-    {"R712_maker07 -winfo", "platform", "traceless",
-     "a failed DualDetect left the output exactly as in the clean run"},
-    {"R712_maker07 -winfo", "check", "traceless",
-     "a failed DualDetect left the output exactly as in the clean run"},
     {"R712_maker07 -winfo", "foreign-keys", "data-lost",
      "erased block(s) that held data and cannot be written back: 400 401"},
     {"R712_maker07 -wisp", "foreign-keys", "data-lost",
