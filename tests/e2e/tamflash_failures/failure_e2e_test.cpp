@@ -145,6 +145,26 @@ TEST_F(FailureBench, AFailedReturnToTheFirmwareAfterTheTimingRefreshFailsTheRun)
     EXPECT_THAT(Tamflash("f: -rinfo", "N"), HasSubstr("FlashTiming = 55\n"));
 }
 
+// On maker-0x07 flash the new information block and code go where the old ones lie: when the
+// drive refuses the write after the erase, the files named in the output bring both back.
+TEST_F(FailureBench, AMaker07DriveThatRefusesTheWriteKeepsItsOldBlocksInFiles) {
+    ASSERT_EQ(Drivesim("add '" + bench_.string() + "' G --model R712 --flash maker07"), 0);
+    Program("G");
+    const auto keys = root_ / "other-keys.json";
+    std::ofstream(keys) << R"({"writeKeyMaker07":[1,2],"writeKeyOther":[3,4]})";
+    const std::string out = Capture(TAMFLASH_PATH, "g: -winfo", "", {{"DEVCMD_SETTINGS", keys.string()}});
+    EXPECT_THAT(out, HasSubstr("The drive refuses writes"));
+    EXPECT_EQ(status_, 4);
+    for (const char* file : {"tamflash_block_8000.bak", "tamflash_block_8020.bak"}) {
+        SCOPED_TRACE(file);
+        EXPECT_THAT(out, HasSubstr(file));
+        EXPECT_THAT(Tamflash(std::string("g: -restore ") + file, "Y"), Not(HasSubstr("fail")));
+    }
+    const std::string read = Tamflash("g: -rinfo", "N");
+    EXPECT_THAT(read, HasSubstr("DemoFlashDisk"));
+    EXPECT_THAT(read, Not(HasSubstr("CIS not find")));
+}
+
 TEST_F(FailureBench, AFailedDumpReadOffersNoRewrite) {
     Program();
     Fault("--check ReadPHYSectors:1");
