@@ -502,7 +502,10 @@ TEST_P(FaultSweep, EveryFailurePositionEndsWithATrueVerdictAndNoDamage) {
         sweeper.Run(Fault::EraseFail, block, clean.requests);
         sweeper.Run(Fault::ProgramFail, block, clean.requests);
     }
-    if (const auto first = sweeper.FirstCodeBlock(clean); first && command.movesPastFailedBlocks) {
+    // On maker-0x07 flash the information block has one place, the last block the controller's
+    // start-up search reaches: there the write cannot move on.
+    const bool canMoveOn = command.movesPastFailedBlocks && Setups()[GetParam().setup].profile != "maker07";
+    if (const auto first = sweeper.FirstCodeBlock(clean); first && canMoveOn) {
         sweeper.Run(Fault::ProgramFailRun, *first, clean.requests);
     }
     sweeper.Run(Fault::ForeignKeys, 0, clean.requests);
