@@ -4,6 +4,7 @@
 
 #include "devcmd/commands.h"
 #include "tamflash/prompt.h"
+#include "tamflash/shared/mode_switch.h"
 #include "tamflash/startup.h"
 #include "tamflash/write_guard.h"
 
@@ -43,19 +44,6 @@ bool SwitchHasAny(const Context& ctx, const char* const (&texts)[N]) {
     return false;
 }
 
-// TurnOnISP sends the controller back to its firmware; a failure leaves it in ISP mode, which the
-// user must know.
-bool ReturnToFirmware(Context& ctx) {
-    if (!devcmd::TurnOnISP(ctx.dev)) {
-        ctx.out.Write(
-            "\nTurnOnISP failed: the drive did not return to its firmware and may still be in ISP mode; "
-            "unplug it and plug it in again.\n");
-        ctx.Fail();
-        return false;
-    }
-    return true;
-}
-
 // The default path for a switch that nothing has matched yet. True: go on with the flash
 // preparation.
 bool RunDefaultPath(Context& ctx, const CommandSet& commands) {
@@ -63,8 +51,11 @@ bool RunDefaultPath(Context& ctx, const CommandSet& commands) {
     if (!MayWrite(ctx)) {
         return false;
     }
-    devcmd::ContinueRegardless(devcmd::TurnOffISP(ctx.dev),
-                               "best-effort switch before the command; later requests are judged each");
+    // Every command of this path assumes the controller switched off its firmware.
+    if (!SwitchAnswered(ctx, devcmd::TurnOffISP(ctx.dev), "TurnOffISP",
+                        "the command was not run and nothing was written. Check the drive and run again.")) {
+        return false;
+    }
     if (ctx.SwitchHas(kIspResetSwitch)) {
         ctx.dev.failedRequests = 0;
         commands.ispReset(ctx);
@@ -83,10 +74,11 @@ bool RunDefaultPath(Context& ctx, const CommandSet& commands) {
             return false;
         }
         ctx.Succeed();
-        devcmd::ContinueRegardless(devcmd::TurnOnISP(ctx.dev),
-                                   "best-effort return to firmware after the NOR program");
-        devcmd::ContinueRegardless(devcmd::TurnOffISP(ctx.dev),
-                                   "best-effort return to firmware after the NOR program");
+        if (!ReturnToFirmware(ctx) ||
+            !SwitchAnswered(ctx, devcmd::TurnOffISP(ctx.dev), "TurnOffISP",
+                            "the NOR is programmed; the flash preparation after it was not run.")) {
+            return false;
+        }
     }
     return true;
 }

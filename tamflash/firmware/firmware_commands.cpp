@@ -95,8 +95,8 @@ bool PlaceInformationBlock(Context& ctx) {
         ctx.Fail();
         return false;
     }
-    if (ctx.WriteBuffer[0] == kInfoSignatureFirstByte && !HasWord(ctx, kFirstValue) &&
-        ctx.Code_Addr < kUnprogrammedAbove && OldBlockTrusted(ctx)) {
+    const bool oldBlockFound = ctx.WriteBuffer[0] == kInfoSignatureFirstByte && !HasWord(ctx, kFirstValue);
+    if (oldBlockFound && ctx.Code_Addr < kUnprogrammedAbove && OldBlockTrusted(ctx)) {
         const std::uint32_t ispBlock =
             *CompactBlockStart(devcmd::Be16(ctx.WriteBuffer.data + devcmd::info::CodeBank), maxPhy, maxLog);
         out.Printf("\nCodeBlock0[0]=%x", ispBlock);
@@ -126,6 +126,15 @@ bool PlaceInformationBlock(Context& ctx) {
         ctx.Code_Addr = static_cast<std::uint32_t>(WordAsHex(ctx, kFirstValue)) * maxLog;
     } else {
         ctx.Code_Addr = ctx.dev.bMaker07 ? maxLog * kMaker07InfoBlock : 0;
+    }
+    // On maker-0x07 flash the old information block and the code after it lie where the new ones
+    // go, and the write's own erases take them: they are kept in files first.
+    if (oldBlockFound && ctx.dev.bMaker07 && ctx.Code_Addr >= kUnprogrammedAbove) {
+        for (const std::uint32_t block : {ctx.Code_Addr, ctx.Code_Addr + maxLog}) {
+            if (!KeepBlockBeforeErase(ctx, block, maxPhy)) {
+                return false;
+            }
+        }
     }
     return true;
 }

@@ -18,6 +18,7 @@
 #include "tamflash/shared/flash_params_request.h"
 #include "tamflash/shared/info_address.h"
 #include "tamflash/shared/info_constants.h"
+#include "tamflash/shared/mode_switch.h"
 
 namespace tamflash {
 
@@ -78,12 +79,15 @@ bool RunPrelude(Context& ctx) {
         }
     }
     if (!media::InitISP(ctx)) {
-        devcmd::ContinueRegardless(devcmd::TurnOnISP(d),
-                                   "back to firmware on the way out; nothing reads its reply");
+        ReturnToFirmware(ctx);
         return false;
     }
-    devcmd::ContinueRegardless(devcmd::DualDetect(d, 0),
-                               "a setting for the later requests, each judged by itself");
+    // The flash parameters and the sectors read after them depend on this setting.
+    if (!SwitchAnswered(ctx, devcmd::DualDetect(d, 0), "DualDetect",
+                        "the dual-channel setting is unknown; nothing was read or written.")) {
+        ReturnToFirmware(ctx);
+        return false;
+    }
     if (devcmd::ReadXdata(d, devcmd::xdata::kDualDetect, ctx.ReadBuffer.span(), 0, false)) {
         ctx.out.Printf("\nDUAL_detect=%x,", ctx.ReadBuffer[0]);
     }

@@ -11,6 +11,7 @@
 #include "tamflash/shared/block_copy.h"
 #include "tamflash/shared/erase_checked.h"
 #include "tamflash/shared/info_constants.h"
+#include "tamflash/shared/mode_switch.h"
 #include "tamflash/write_guard.h"
 
 namespace tamflash {
@@ -211,8 +212,10 @@ void RunRedundantDump(Context& ctx) {
     const DumpArguments a = ReadDumpArguments(ctx);
     ctx.StartAddr = a.startAddr;
     ctx.SectorNumber = a.sectorNumber;
-    devcmd::ContinueRegardless(devcmd::TurnOnISP(ctx.dev),
-                               "back to firmware on the way out; nothing reads its reply");
+    // The redundant areas are read through the firmware.
+    if (!ReturnToFirmware(ctx)) {
+        return;
+    }
     // One buffer serves every area read: a fresh one per area would leave up to 4 GiB behind.
     ctx.Reallocate(ctx.ReadBuffer, kDumpBufferSize);
     while (ctx.SectorNumber != 0) {

@@ -6,6 +6,7 @@
 
 #include "devcmd/commands.h"
 #include "tamflash/media/flash_id.h"
+#include "tamflash/shared/mode_switch.h"
 
 namespace tamflash::media {
 
@@ -118,8 +119,10 @@ bool LoadSection(Context& ctx, int selector, const LoaderStyle& style) {
         return false;
     }
 
-    devcmd::ContinueRegardless(devcmd::TurnOffISP(ctx.dev),
-                               "best-effort switch back; nothing reads its reply");
+    // The code RAM takes the section only with the firmware switched off.
+    if (!SwitchAnswered(ctx, devcmd::TurnOffISP(ctx.dev), "TurnOffISP", "the ISP code was not loaded.")) {
+        return false;
+    }
     const bool written = WriteCodeRam(ctx, ctx.WriteBuffer.data);
     const bool loaded = (!style.verify || VerifyCodeRam(ctx)) && written;
     ctx.out.Write(style.doneMessage);

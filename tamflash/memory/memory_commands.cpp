@@ -13,6 +13,7 @@
 #include "tamflash/memory/memory_commands.h"
 #include "tamflash/memory/memory_testable.h"
 #include "tamflash/shared/buffer_support.h"
+#include "tamflash/shared/mode_switch.h"
 
 namespace tamflash {
 
@@ -168,8 +169,10 @@ void RunWriteFifo(Context& ctx) {
     file.close();
     ctx.StartAddr = WordAsHex(ctx, kSecondValue);
     ctx.out.Printf("StartAddr=%x\n", ctx.StartAddr);
-    devcmd::ContinueRegardless(devcmd::Inquiry(ctx.dev),
-                               "counted in failedRequests; SucceedIfAnswered judges the run");
+    // A drive that does not answer the inquiry gets nothing written into its memory.
+    if (!SwitchAnswered(ctx, devcmd::Inquiry(ctx.dev), "Inquiry", "the file was not written to XDATA.")) {
+        return;
+    }
     ctx.out.Write("WriteFIFO\n");
     const auto at = static_cast<std::uint16_t>(ctx.StartAddr);
     devcmd::ContinueRegardless(

@@ -15,6 +15,7 @@
 #include "tamflash/shared/buffer_support.h"
 #include "tamflash/shared/erase_checked.h"
 #include "tamflash/shared/flash_params_request.h"
+#include "tamflash/shared/mode_switch.h"
 
 namespace tamflash {
 
@@ -58,8 +59,7 @@ void RunTimingRefresh(Context& ctx) {
         // A blank drive: the value names no code block, and erasing it would hit an arbitrary one.
         ctx.out.Printf("\nCode_Addr=%x: the drive is not programmed, nothing changed\n", compact);
         ctx.Fail();
-        devcmd::ContinueRegardless(devcmd::TurnOnISP(ctx.dev),
-                                   "back to firmware on the way out; nothing reads its reply");
+        ReturnToFirmware(ctx);
         return;
     }
     if (!RequestFlashParams(ctx, ctx.ReadBuffer.span())) {
@@ -83,7 +83,7 @@ void RunTimingRefresh(Context& ctx) {
     if (!devcmd::ReadPHYSectors(ctx.dev, ctx.Code_Addr, 1, ctx.ReadBuffer.span(), false)) {
         ctx.out.Printf("\nA(%x) got no answer: nothing changed.\n", ctx.Code_Addr);
         ctx.Fail();
-        devcmd::ContinueRegardless(devcmd::TurnOnISP(ctx.dev), "back to firmware on the way out");
+        ReturnToFirmware(ctx);
         return;
     }
     devcmd::HexDump(ctx.out, ctx.ReadBuffer.data, kSectorDumpBytes);
@@ -113,8 +113,11 @@ void RunTimingRefresh(Context& ctx) {
         return;
     }
 
-    devcmd::ContinueRegardless(devcmd::DualDetect(ctx.dev, 0),
-                               "a setting for the later requests, each judged by itself");
+    if (!SwitchAnswered(
+            ctx, devcmd::DualDetect(ctx.dev, 0), "DualDetect",
+            "the dual-channel setting is unknown; nothing was erased, the timing is unchanged.")) {
+        return;
+    }
     // The saved sectors go back only into a block that really erased: a failed request or a
     // CHECK CONDITION leaves the old contents, and programming over them destroys the block.
     switch (EraseChecked(ctx, ctx.Code_Addr)) {
@@ -143,8 +146,7 @@ void RunTimingRefresh(Context& ctx) {
     } else {
         ctx.out.Printf("\nThe read-back of A(%x) got no answer: not shown.\n", ctx.Code_Addr);
     }
-    devcmd::ContinueRegardless(devcmd::TurnOnISP(ctx.dev),
-                               "back to firmware on the way out; nothing reads its reply");
+    ReturnToFirmware(ctx);
     ctx.SucceedIfAnswered();
 }
 

@@ -14,6 +14,7 @@
 #include "tamflash/records/flash_settings.h"
 #include "tamflash/records/info_block_layout.h"
 #include "tamflash/shared/flash_params_request.h"
+#include "tamflash/shared/mode_switch.h"
 
 namespace tamflash {
 
@@ -132,8 +133,11 @@ bool RunFlashPreparation(Context& ctx) {
     AllocateLargeBuffers(ctx);
 
     const bool disableDual = (ctx.InfoBlock[records::info::Flash_para] & 0x02) != 0;
-    devcmd::ContinueRegardless(devcmd::DualDetect(ctx.dev, disableDual ? 1 : 0),
-                               "a setting for the later requests, each judged by itself");
+    // The flash parameters and every block address after them depend on this setting.
+    if (!SwitchAnswered(ctx, devcmd::DualDetect(ctx.dev, disableDual ? 1 : 0), "DualDetect",
+                        "the dual-channel setting is unknown; nothing was erased or written.")) {
+        return false;
+    }
     ctx.out.Write("GetPhyInquiry1\n");
     if (!RequestFlashParams(ctx, ctx.ReadBuffer.span())) {
         return false;

@@ -18,11 +18,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <random>
+#include <regex>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "devcmd/byte_order.h"
 #include "tests/e2e/fault_sweep/known_open_faults.h"
 #include "tests/e2e/fault_sweep/sweep_bench.h"
 #include "tests/e2e/fault_sweep/sweep_commands.h"
@@ -53,6 +56,8 @@ const char* FaultName(Fault f) {
             return "erase-fail";
         case Fault::ProgramFail:
             return "program-fail";
+        case Fault::ProgramFailRun:
+            return "program-fail-run";
         case Fault::ForeignKeys:
             return "foreign-keys";
         case Fault::InfoBitFlip:
@@ -124,6 +129,11 @@ class Sweeper {
     void TakeBaseline() {
         bench_.Prepare(c_.start);
         usedBefore_ = bench_.NonBlankBlocks();
+        if (!c_.erasesOnPurpose) {
+            for (std::uint32_t b : usedBefore_) {
+                heldBefore_[b] = bench_.BlockWithSpare(b);
+            }
+        }
         base_.reading = bench_.Read();
         if (base_.reading.HasInfo()) {
             const sim::FlashProfile& p = bench_.Profile();
@@ -156,15 +166,53 @@ class Sweeper {
         return r;
     }
 
-    void Run(Fault fault, std::uint32_t at, std::uint32_t cleanRequests) {
-        RunOne(fault, at, std::max(cleanRequests * kRequestLimitFactor, cleanRequests + kRequestLimitSlack));
+    void Run(Fault fault, std::uint32_t at, std::uint32_t cleanRequests, bool repeat = true) {
+        RunOne(fault, at, std::max(cleanRequests * kRequestLimitFactor, cleanRequests + kRequestLimitSlack),
+               repeat);
+    }
+
+    // The first block the clean run programmed for its code: past the information block.
+    std::optional<std::uint32_t> FirstCodeBlock(const Reading& clean) const {
+        for (std::uint32_t b : clean.programmedBlocks) {
+            if (b != bench_.InfoBlockNumber()) {
+                return b;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // A success line printed before the request it depends on shows only when the drive drops off
+    // between the two: narrows the sampled removal positions down to the first one after which
+    // each success line is printed.
+    void NarrowDownVerdicts(std::uint32_t cleanRequests) {
+        for (std::size_t i = 0; i < c_.successLines.size(); ++i) {
+            for (;;) {
+                std::optional<std::uint32_t> printed;
+                for (const auto& [k, seen] : removedVerdicts_) {
+                    if (seen[i]) {
+                        printed = k;
+                        break;
+                    }
+                }
+                std::uint32_t missing = 0;
+                for (const auto& [k, seen] : removedVerdicts_) {
+                    if (printed && k < *printed && !seen[i]) {
+                        missing = k;
+                    }
+                }
+                if (!printed || *printed - missing <= 1) {
+                    break;
+                }
+                Run(Fault::Removed, missing + (*printed - missing) / 2, cleanRequests, false);
+            }
+        }
     }
 
     const std::vector<Violation>& Violations() const { return violations_; }
     std::size_t ToolRuns() const { return toolRuns_; }
 
   private:
-    Reading RunOne(Fault fault, std::uint32_t at, std::uint32_t limit) {
+    Reading RunOne(Fault fault, std::uint32_t at, std::uint32_t limit, bool repeat = true) {
         bench_.Prepare(c_.start);
         bench_.Inject(fault, at);
         bench_.LimitRequests(limit);
@@ -174,8 +222,14 @@ class Sweeper {
         if (fault == Fault::None) {
             cleanOutput_ = run.output;
         }
+        if (fault == Fault::Removed) {
+            std::vector<bool>& seen = removedVerdicts_[at];
+            for (const std::string& line : c_.successLines) {
+                seen.push_back(run.output.find(line) != std::string::npos);
+            }
+        }
         Judge(fault, at, run, r);
-        if (fault != Fault::None && !(c_.needsInfoBlock && !r.HasInfo())) {
+        if (repeat && fault != Fault::None && !(c_.needsInfoBlock && !r.HasInfo())) {
             Repeat(fault, at, limit);
         }
         return r;
@@ -203,9 +257,38 @@ class Sweeper {
                     (claimed ? "claims success but " : "reports no failure but ") + missing, run);
             }
         }
+        // The write moves on past the blocks that do not program and ends with its result.
+        if (fault == Fault::ProgramFailRun) {
+            const std::string why = !claimed ? "printed no success line" : c_.result({run, r, base_, bench_});
+            if (!why.empty()) {
+                Add(fault, at, "gave-up",
+                    "with " + std::to_string(kFailingRun) + " blocks in a row that do not program, the run " +
+                        why,
+                    run);
+            }
+        }
+        // Once the drive is gone nothing is answered: a success line printed after the output left
+        // the clean run's text vouches for a step whose requests got no answer.
+        if (fault == Fault::Removed && r.faultFired) {
+            std::size_t departs = 0;
+            while (departs < run.output.size() && departs < cleanOutput_.size() &&
+                   run.output[departs] == cleanOutput_[departs]) {
+                ++departs;
+            }
+            for (const std::string& line : c_.successLines) {
+                if (run.output.find(line, departs) != std::string::npos) {
+                    Add(fault, at, "unanswered-verdict",
+                        "prints \"" + line + "\" after the drive stopped answering", run);
+                }
+            }
+        }
+        // Past a run of failing blocks the write may go as many blocks further.
+        const bool movedOn = fault == Fault::ProgramFailRun;
         std::string outside;
         for (std::uint32_t b : Touched(r)) {
-            if (!allowed_.count(b) && !relocationsOpen_) {
+            if (!allowed_.count(b) && !relocationsOpen_ &&
+                !(movedOn && !allowed_.empty() && b > *allowed_.begin() &&
+                  b <= *allowed_.rbegin() + kFailingRun)) {
                 char text[16];
                 std::snprintf(text, sizeof text, " %X", b);
                 outside += text;
@@ -238,20 +321,47 @@ class Sweeper {
                     " left the output exactly as in the clean run",
                 run);
         }
-        // With keys the drive refuses, nothing erased can be written back.
+        // With keys the drive refuses, nothing erased can be written back: only a backup file
+        // keeps what the block held.
         if (fault == Fault::ForeignKeys && !c_.erasesOnPurpose) {
             std::string lost;
             for (std::uint32_t b : r.erasedBlocks) {
-                if (usedBefore_.count(b)) {
+                if (usedBefore_.count(b) && !KeptInNamedBackup(b, run.output)) {
                     lost += " " + Hex(b);
                 }
             }
             if (!lost.empty()) {
                 Add(fault, at, "data-lost",
-                    "erased block(s) that held data and cannot be written back:" + lost, run);
+                    "erased block(s) that held data, kept in no backup file the output names:" + lost, run);
             }
         }
         JudgeInfoBlock(fault, at, run, r, claimed, failed);
+    }
+
+    // A backup file that the output names holds exactly what the block held before the run:
+    // every sector and its spare area (the file's layout is in the README).
+    bool KeptInNamedBackup(std::uint32_t block, const std::string& output) const {
+        constexpr std::size_t kHeader = 32;
+        const sim::FlashProfile& p = bench_.Profile();
+        static const std::regex kName("tamflash_block_[0-9a-f]+(_[0-9]+)?\\.bak");
+        const auto held = heldBefore_.find(block);
+        if (held == heldBefore_.end()) {
+            return false;
+        }
+        for (std::sregex_iterator name(output.begin(), output.end(), kName), end; name != end; ++name) {
+            const std::vector<std::uint8_t> file = bench_.ReadWorkFile(name->str());
+            if (file.size() != kHeader + held->second.size() ||
+                std::string(file.begin(), file.begin() + 8) != "TFBLKBAK" ||
+                devcmd::Be32(&file[12]) != block * p.maxLogSectors ||
+                devcmd::Be32(&file[16]) != p.maxPhySectors || devcmd::Be32(&file[20]) != p.sectorSize ||
+                devcmd::Be32(&file[24]) != sim::kSpareBytes) {
+                continue;
+            }
+            if (std::equal(held->second.begin(), held->second.end(), file.begin() + kHeader)) {
+                return true;
+            }
+        }
+        return false;
     }
 
     void JudgeInfoBlock(Fault fault, std::uint32_t at, const ToolRun& run, const Reading& r, bool claimed,
@@ -306,6 +416,8 @@ class Sweeper {
     Baseline base_;
     std::set<std::uint32_t> allowed_;
     std::set<std::uint32_t> usedBefore_;
+    std::map<std::uint32_t, std::vector<std::uint8_t>> heldBefore_;  // data and spare of each
+    std::map<std::uint32_t, std::vector<bool>> removedVerdicts_;     // success lines printed, by position
     std::string cleanOutput_;
     bool relocationsOpen_ = false;
     std::vector<Violation> violations_;
@@ -383,9 +495,18 @@ TEST_P(FaultSweep, EveryFailurePositionEndsWithATrueVerdictAndNoDamage) {
             sweeper.Run(fault, k, clean.requests);
         }
     }
+    if (defaultDrive) {
+        sweeper.NarrowDownVerdicts(clean.requests);
+    }
     for (std::uint32_t block : Touched(clean)) {
         sweeper.Run(Fault::EraseFail, block, clean.requests);
         sweeper.Run(Fault::ProgramFail, block, clean.requests);
+    }
+    // On maker-0x07 flash the information block has one place, the last block the controller's
+    // start-up search reaches: there the write cannot move on.
+    const bool canMoveOn = command.movesPastFailedBlocks && Setups()[GetParam().setup].profile != "maker07";
+    if (const auto first = sweeper.FirstCodeBlock(clean); first && canMoveOn) {
+        sweeper.Run(Fault::ProgramFailRun, *first, clean.requests);
     }
     sweeper.Run(Fault::ForeignKeys, 0, clean.requests);
     if (command.start.programmed) {

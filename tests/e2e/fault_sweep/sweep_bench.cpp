@@ -75,6 +75,12 @@ std::unique_ptr<sim::Drive> SweepBench::Open() {
 }
 
 void SweepBench::Prepare(const StartState& start) {
+    namespace fs = std::filesystem;
+    for (const fs::directory_entry& file : fs::directory_iterator(work_)) {
+        if (file.path().extension() == ".bak") {
+            fs::remove(file.path());
+        }
+    }
     std::string error;
     if (auto description = sim::LoadBench(bench_, error); description && description->LetterInUse(kLetter)) {
         ASSERT_TRUE(sim::RemoveBenchDrive(bench_, kLetter, error)) << error;
@@ -153,6 +159,12 @@ void SweepBench::Inject(Fault fault, std::uint32_t at) {
         case Fault::ProgramFail:
             ASSERT_TRUE(sim::AddFault(media, sim::BlockFault(sim::FaultKind::ProgramFailure, at), error))
                 << error;
+            break;
+        case Fault::ProgramFailRun:
+            for (std::uint32_t b = at; b < at + kFailingRun; ++b) {
+                ASSERT_TRUE(sim::AddFault(media, sim::BlockFault(sim::FaultKind::ProgramFailure, b), error))
+                    << error;
+            }
             break;
         case Fault::ForeignKeys: {
             sim::DriveKeys keys = sim::FactoryDriveKeys();
@@ -320,6 +332,22 @@ std::set<std::uint32_t> SweepBench::NonBlankBlocks() {
         }
     }
     return used;
+}
+
+std::vector<std::uint8_t> SweepBench::BlockWithSpare(std::uint32_t block) {
+    std::vector<std::uint8_t> bytes;
+    auto drive = Open();
+    if (drive == nullptr) {
+        return bytes;
+    }
+    std::vector<std::uint8_t> sector(profile_->sectorSize), spare(sim::kSpareBytes);
+    for (std::uint32_t s = 0; s < profile_->maxPhySectors; ++s) {
+        drive->Flash().ReadSector({block, s, false}, sector);
+        drive->Flash().ReadSpare({block, s, false}, spare);
+        bytes.insert(bytes.end(), sector.begin(), sector.end());
+        bytes.insert(bytes.end(), spare.begin(), spare.end());
+    }
+    return bytes;
 }
 
 std::vector<std::uint8_t> SweepBench::SectorAt(std::uint32_t address) {

@@ -42,11 +42,14 @@ enum class Fault {
     Removed,
     EraseFail,
     ProgramFail,
-    ForeignKeys,  // the drive's write keys differ from the tool's: every write is refused
-    InfoBitFlip,  // reading the information sector flips a bit at byte `at`
-    CodeBitFlip,  // reading the first firmware sector flips a bit at byte `at`
-    NotReady,     // TEST UNIT READY answers "not ready" `at` times
+    ProgramFailRun,  // `at` and the blocks after it, kFailingRun in all, fail to program
+    ForeignKeys,     // the drive's write keys differ from the tool's: every write is refused
+    InfoBitFlip,     // reading the information sector flips a bit at byte `at`
+    CodeBitFlip,     // reading the first firmware sector flips a bit at byte `at`
+    NotReady,        // TEST UNIT READY answers "not ready" `at` times
 };
+
+inline constexpr std::uint32_t kFailingRun = 3;
 
 struct ToolRun {
     std::string output;
@@ -83,7 +86,8 @@ class SweepBench {
     SweepBench(const SweepBench&) = delete;
     SweepBench& operator=(const SweepBench&) = delete;
 
-    // A fresh drive F in that state, powered off (the next request starts it cold), audit marked.
+    // A fresh drive F in that state, powered off (the next request starts it cold), audit marked;
+    // the block backups of earlier runs are gone from the working directory.
     void Prepare(const StartState& start);
     // `at`: the request position, or the block of an erase or program failure.
     void Inject(Fault fault, std::uint32_t at);
@@ -104,6 +108,8 @@ class SweepBench {
     std::set<std::uint32_t> BadBlocks();
     std::set<std::uint32_t> NonBlankBlocks();
     // A sector and its spare area by the tool's physical sector address.
+    // Every sector of a block followed by its spare area, sector after sector.
+    std::vector<std::uint8_t> BlockWithSpare(std::uint32_t block);
     std::vector<std::uint8_t> SectorAt(std::uint32_t address);
     std::vector<std::uint8_t> SpareAt(std::uint32_t address);
     std::vector<std::uint8_t> Nor();  // the 64 KiB as the NOR holds them

@@ -601,6 +601,8 @@ std::vector<SweepCommand> BuildCommands() {
     for (SweepCommand& command : c) {
         command.erasesOnPurpose =
             command.name == "-er3" || command.name == "-rinfo Y" || command.name == "-revert";
+        // Without named blocks the firmware write chooses its blocks: each new pass one further.
+        command.movesPastFailedBlocks = command.name == "-winfo";
     }
     return c;
 }

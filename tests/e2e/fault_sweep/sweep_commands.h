@@ -54,6 +54,9 @@ struct SweepCommand {
     std::function<std::string(const Verdict&)> count = {};
     bool targetFromClean = false;  // its blocks are the ones its clean run touched
     bool erasesOnPurpose = false;  // erasing the blocks that held data is what the user asked for
+    // Starts its write again one block further after a block that does not program, pass after
+    // pass: a run of kFailingRun such blocks must not stop it.
+    bool movesPastFailedBlocks = false;
 };
 
 const std::vector<SweepCommand>& SweepCommands();

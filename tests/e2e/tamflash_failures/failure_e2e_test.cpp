@@ -84,6 +84,87 @@ TEST_F(FailureBench, AnUnansweredRequestForWhatTheCommandWorksWithEndsItWithNoth
     ExpectInformationBlockIntact();
 }
 
+// A request that puts the controller into the state the command assumes (firmware off, the
+// dual-channel setting, firmware on before a dump, the inquiry before an XDATA write) that is not
+// answered stops the command before it writes or reads, with one line naming it; the run fails.
+TEST_F(FailureBench, AnUnansweredModeSwitchStopsTheCommandWithALineAndAFailedRun) {
+    Program();
+    std::ofstream(work_ / "fifo.bin", std::ios::binary) << std::string(512, '\x5A');
+    struct Case {
+        const char* args;
+        const char* fault;
+        const char* message;
+        const char* notRun;  // output of a step that must not run after it
+    };
+    const Case cases[] = {
+        {"-er3 10 2", "--platform TurnOffISP:1", "\nTurnOffISP failed: the command was not run", "Erase"},
+        {"-res", "--platform TurnOffISP:1", "\nTurnOffISP failed: the command was not run", nullptr},
+        // The second one switches the firmware off for the ISP code.
+        {"-winfo", "--check TurnOffISP:2", "\nTurnOffISP failed: the ISP code was not loaded.",
+         "GetPhyInquiry1"},
+        {"-er3 10 2", "--check DualDetect:1", "\nDualDetect failed: the dual-channel setting is unknown",
+         "Erase"},
+        {"-winfo", "--platform DualDetect:1", "\nDualDetect failed: the dual-channel setting is unknown",
+         "GetPhyInquiry1"},
+        {"-1", "--check DualDetect:1", "\nDualDetect failed: the dual-channel setting is unknown",
+         "PHYErase"},
+        {"-dumpr 1000 1", "--platform DualDetect:1",
+         "\nDualDetect failed: the dual-channel setting is unknown", "DUAL_detect="},
+        {"-dumpr 1000 1", "--platform TurnOnISP:1", "\nTurnOnISP failed: the drive did not return",
+         "0123456789ABCDEF"},
+        // The first inquiry is the start-up's.
+        {"-WFIFO fifo.bin 8000", "--platform Inquiry:2",
+         "\nInquiry failed: the file was not written to XDATA.", "WriteFIFO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.args) + " " + c.fault);
+        Fault("--clear");
+        Fault(c.fault);
+        StartAudit();
+        const std::string out = Tamflash(std::string("f: ") + c.args);
+        EXPECT_THAT(out, HasSubstr(c.message));
+        if (c.notRun != nullptr && out.find(c.message) != std::string::npos) {
+            EXPECT_THAT(out.substr(out.find(c.message)), Not(HasSubstr(c.notRun))) << out;
+        }
+        EXPECT_EQ(status_, 4);
+        EXPECT_TRUE(Untouched());
+    }
+    ExpectInformationBlockIntact();
+}
+
+// The timing is refreshed, but the controller stays in ISP mode: the user must know.
+TEST_F(FailureBench, AFailedReturnToTheFirmwareAfterTheTimingRefreshFailsTheRun) {
+    Program();
+    Fault("--platform TurnOnISP:1");
+    const std::string out = Tamflash("f: -1");
+    EXPECT_THAT(out,
+                HasSubstr("\nTurnOnISP failed: the drive did not return to its firmware and may still be in "
+                          "ISP mode; unplug it and plug it in again.\n"));
+    EXPECT_EQ(status_, 4);
+    Fault("--clear");
+    EXPECT_THAT(Tamflash("f: -rinfo", "N"), HasSubstr("FlashTiming = 55\n"));
+}
+
+// On maker-0x07 flash the new information block and code go where the old ones lie: when the
+// drive refuses the write after the erase, the files named in the output bring both back.
+TEST_F(FailureBench, AMaker07DriveThatRefusesTheWriteKeepsItsOldBlocksInFiles) {
+    ASSERT_EQ(Drivesim("add '" + bench_.string() + "' G --model R712 --flash maker07"), 0);
+    Program("G");
+    const auto keys = root_ / "other-keys.json";
+    std::ofstream(keys) << R"({"writeKeyMaker07":[1,2],"writeKeyOther":[3,4]})";
+    const std::string out = Capture(TAMFLASH_PATH, "g: -winfo", "", {{"DEVCMD_SETTINGS", keys.string()}});
+    EXPECT_THAT(out, HasSubstr("The drive refuses writes"));
+    EXPECT_EQ(status_, 4);
+    for (const char* file : {"tamflash_block_8000.bak", "tamflash_block_8020.bak"}) {
+        SCOPED_TRACE(file);
+        EXPECT_THAT(out, HasSubstr(file));
+        EXPECT_THAT(Tamflash(std::string("g: -restore ") + file, "Y"), Not(HasSubstr("fail")));
+    }
+    const std::string read = Tamflash("g: -rinfo", "N");
+    EXPECT_THAT(read, HasSubstr("DemoFlashDisk"));
+    EXPECT_THAT(read, Not(HasSubstr("CIS not find")));
+}
+
 TEST_F(FailureBench, AFailedDumpReadOffersNoRewrite) {
     Program();
     Fault("--check ReadPHYSectors:1");

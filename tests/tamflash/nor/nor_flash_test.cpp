@@ -8,6 +8,7 @@
 #include "devcmd/commands.h"
 #include "sim/code_image.h"
 #include "tamflash/nor/nor_commands.h"
+#include "tests/support/failing_requests.h"
 #include "tests/tamflash/memory/memory_drive.h"
 
 namespace {
@@ -264,6 +265,23 @@ TEST_F(NorFlash, TheInternalRomSwitchIsSentOnlyFromExternalRom) {
         tamflash::ProgramNorFlash(run.ctx, 2);
         EXPECT_EQ(run.Count("ISPControl 2 10"), external ? 1u : 0u);
         EXPECT_EQ(run.Text().starts_with("Switch to Internal ROM mode.\n"), external);
+    }
+}
+
+// Loading the service program while the controller still runs from the NOR could stop it.
+TEST_F(NorFlash, AnUnansweredInternalRomSwitchLeavesTheNorAlone) {
+    for (const auto how : {testsupport::Failure::Platform, testsupport::Failure::CheckCondition}) {
+        Bench run({"tf", "f:", "-nore"}, WithNor());
+        IspOff(run);
+        run.xdata[0x1071] = 0x04;
+        testsupport::FailRequest(run.volume, {0xFD, 0x13, 0x02}, 1, how);
+        EXPECT_FALSE(tamflash::ProgramNorFlash(run.ctx, 1));
+        EXPECT_THAT(run.Text(),
+                    EndsWith("\nISPControl failed: the controller still runs from its NOR; the NOR "
+                             "was not touched.\n"));
+        EXPECT_EQ(run.Count("WriteXdata"), 0u);
+        EXPECT_EQ(run.Count("NOR_Erase"), 0u);
+        EXPECT_TRUE(run.ctx.verdict.failed);
     }
 }
 
