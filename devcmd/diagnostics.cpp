@@ -78,7 +78,8 @@ void HexDump(OutputSink& out, const std::uint8_t* data, std::size_t length) {
 }
 
 std::uint8_t* AllocBuffer(OutputSink& out, std::size_t size, std::size_t mask) {
-    auto* raw = static_cast<std::uint8_t*>(std::malloc(size + mask == 0 ? 1 : size + mask));
+    // calloc: a large buffer comes zeroed from the system, untouched pages cost nothing.
+    auto* raw = static_cast<std::uint8_t*>(std::calloc(size + mask == 0 ? 1 : size + mask, 1));
     if (raw == nullptr) {
         out.Write("Memory allocation error.  Terminating program\n");
         out.Flush();

@@ -16,8 +16,8 @@ void PrintSystemError(OutputSink& out, std::uint32_t code);
 void PrintScsiStatus(OutputSink& out, const std::uint8_t* record);
 void HexDump(OutputSink& out, const std::uint8_t* data, std::size_t length);
 
-// A buffer of at least `size` usable bytes whose address has the bits of `mask` cleared. Never
-// freed. Ends the program with status 1 when memory runs out.
+// A zeroed buffer of at least `size` usable bytes whose address has the bits of `mask` cleared.
+// Never freed. Ends the program with status 1 when memory runs out.
 std::uint8_t* AllocBuffer(OutputSink& out, std::size_t size, std::size_t mask);
 
 }  // namespace devcmd

@@ -102,12 +102,11 @@ struct Context {
     std::array<std::uint8_t, 512> CardInfoBlock{};
 
     // Replaces a buffer with a fresh one of `size` bytes (alignment request 4). The old one is
-    // not released: a run executes one command only. The new buffer is cleared, so a request
+    // not released: a run executes one command only. The new buffer comes cleared, so a request
     // that fails never leaves heap contents to be read as a reply, sent or dumped.
     void Reallocate(Buffer& buffer, std::size_t size) {
         buffer.data = devcmd::AllocBuffer(out, size, 4);
         buffer.size = size;
-        std::fill_n(buffer.data, size, std::uint8_t{0});
     }
 };
 

@@ -1,6 +1,5 @@
 #include "tamflash/startup.h"
 
-#include <cstring>
 #include <string>
 
 #include "devcmd/commands.h"
@@ -70,9 +69,9 @@ const Generation* FindGeneration(std::span<const std::uint8_t> inquiry) {
     return nullptr;
 }
 
+// Reallocate hands out cleared buffers.
 void ReallocateZeroed(Context& ctx, Buffer& buffer, std::size_t size) {
     ctx.Reallocate(buffer, size);
-    std::memset(buffer.data, 0, buffer.size);
 }
 
 }  // namespace

@@ -16,7 +16,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint32_t kPollMs = 50;
+constexpr std::uint32_t kPollMs = 50;  // the logs read and the board redrawn
+// A tool's end is noticed this soon: its time and the line's end are not rounded up to kPollMs
+// (a short command on the bench takes a few poll periods).
+constexpr std::uint32_t kEndCheckMs = 5;
 // Enough answers for every question a command asks.
 constexpr const char* kYesAnswers = "YYYYYYYY";
 
@@ -75,8 +78,9 @@ class Line {
         const fs::path input = options_.logDir / ".answers";
         std::ofstream(input, std::ios::binary) << (options_.yes ? kYesAnswers : "");
         const std::uint32_t started = io_.clock.TickMs();
+        std::uint32_t lastLook = started;
         bool stopped = false;
-        for (;;) {
+        for (bool first = true;; first = false) {
             if (!stopped && io_.stop.Requested()) {
                 stopped = true;
                 StopAll();
@@ -84,19 +88,24 @@ class Line {
             if (!stopped) {
                 StartWaiting(input);
             }
+            const std::uint32_t now = io_.clock.TickMs();
+            const bool look = first || now - lastLook >= kPollMs;
             for (DriveRun& run : runs_) {
                 if (run.state == DriveState::Running) {
-                    Watch(run);
+                    Watch(run, look);
                 }
             }
-            report_.Show(io_.clock.TickMs() - started);
             const bool busy = std::any_of(runs_.begin(), runs_.end(), [&](const DriveRun& r) {
                 return r.state == DriveState::Running || (!stopped && r.state == DriveState::Waiting);
             });
+            if (look || !busy) {
+                lastLook = now;
+                report_.Show(io_.clock.TickMs() - started);
+            }
             if (!busy) {
                 break;
             }
-            io_.clock.SleepMs(kPollMs);
+            io_.clock.SleepMs(kEndCheckMs);
         }
         report_.Finish();
         std::error_code ignored;
@@ -140,16 +149,20 @@ class Line {
         }
     }
 
-    void Watch(DriveRun& run) {
-        const std::string fresh = platform::ReadFileFrom(run.log, run.logRead);
-        if (!fresh.empty()) {
-            const std::string last = LastSegment(fresh);
-            if (!last.empty()) {
-                run.progress = last;
+    // `look`: also read the tool's latest progress line (every kPollMs, and at its end).
+    void Watch(DriveRun& run, bool look) {
+        const std::optional<int> status = run.child->Poll();
+        if (look || status) {
+            const std::string fresh = platform::ReadFileFrom(run.log, run.logRead);
+            if (!fresh.empty()) {
+                const std::string last = LastSegment(fresh);
+                if (!last.empty()) {
+                    run.progress = last;
+                }
             }
         }
         const double elapsed = (io_.clock.TickMs() - run.startMs) / 1000.0;
-        if (const std::optional<int> status = run.child->Poll()) {
+        if (status) {
             const bool passed = *status == 0;
             // A drive that is gone when its tool gave up was pulled, not failed.
             const Verdict verdict =

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "quenview/discovery/drive_table.h"
 #include "sim/drive_volume.h"
+#include "sim/request_pacer.h"
 #include "tests/quenview/discovery/bench_usb_drives.h"
 #include "tests/quenview/discovery/stored_blocks.h"
 
@@ -62,24 +63,21 @@ namespace {
 // makes a bench drive do.
 class RealTimeDrive : public platform::Volume {
   public:
-    explicit RealTimeDrive(sim::Drive& drive) : drive_(drive) {}
+    explicit RealTimeDrive(sim::Drive& drive) : drive_(drive), pacer_(platform::SystemClock()) {}
     platform::IoResult Send(platform::RecordKind kind, std::uint8_t* record, std::uint8_t* data) override {
-        platform::Clock& clock = platform::SystemClock();
-        const std::uint64_t start = clock.MonotonicUs();
+        const std::uint64_t start = pacer_.StartUs();
         std::uint64_t modelledNs = 0;
         const platform::IoResult io = [&] {
             const std::lock_guard lock(drive_.RequestLock());
             return sim::SendToDrive(drive_, 0, kind, record, data, &modelledNs);
         }();
-        const std::uint64_t spent = clock.MonotonicUs() - start;
-        if (modelledNs / 1000 > spent) {
-            clock.SleepUs(modelledNs / 1000 - spent);
-        }
+        pacer_.Finish(start, modelledNs / 1000);
         return io;
     }
 
   private:
     sim::Drive& drive_;
+    sim::RequestPacer pacer_;
 };
 
 // Sixteen blank drives in real time: the scan's wall time against the slowest drive's modelled

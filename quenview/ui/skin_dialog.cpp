@@ -9,7 +9,13 @@ namespace quenview {
 
 SkinDialog::SkinDialog(QWidget* parent) : QDialog(parent) {}
 
+// The dialog sets its skin again every time it shows a drive: what is already so is not decoded,
+// rendered and masked again (that blocked the window for milliseconds while a scan ran).
 void SkinDialog::SetBackgroundMode(int mode) {
+    if (mode == mode_ && (mode != static_cast<int>(BackgroundMode::FitWindow) || background_.isNull() ||
+                          size() == background_.size())) {
+        return;
+    }
     mode_ = mode;
     if (mode == static_cast<int>(BackgroundMode::FitWindow) && !background_.isNull()) {
         resize(background_.size());
@@ -19,10 +25,15 @@ void SkinDialog::SetBackgroundMode(int mode) {
 }
 
 void SkinDialog::SetBackgroundBitmap(const QString& path) {
+    if (path == backgroundPath_ && !background_.isNull()) {
+        return;
+    }
     SetBackgroundImage(QImage(path));
+    backgroundPath_ = background_.isNull() ? QString() : path;
 }
 
 void SkinDialog::SetBackgroundImage(const QImage& image) {
+    backgroundPath_.clear();
     if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
         background_ = QImage();
     } else {
@@ -33,6 +44,9 @@ void SkinDialog::SetBackgroundImage(const QImage& image) {
 }
 
 bool SkinDialog::SetLayered(const QColor& key, bool enable) {
+    if (enable == layered_ && key == key_) {
+        return true;
+    }
     layered_ = enable;
     key_ = key;
     if (enable) {

@@ -50,6 +50,7 @@ class SkinDialog : public QDialog {
 
     bool draggable_ = true;
     QImage background_;
+    QString backgroundPath_;  // the bitmap file background_ came from, if any
     int mode_ = 0;
     bool layered_ = false;
     QColor key_;

@@ -66,6 +66,8 @@ std::unique_ptr<MappedRegion> MappedRegion::OpenFile(const std::filesystem::path
         close(fd);
         return nullptr;
     }
+    // Requests touch a sector here and there: reading ahead around each one only costs time.
+    madvise(p, mapped, MADV_RANDOM);
     auto native = std::make_unique<Native>();
     native->mapped = mapped;
     native->fd = fd;

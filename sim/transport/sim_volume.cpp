@@ -13,6 +13,7 @@
 #include "sim/drive_volume.h"
 #include "sim/machine/machine_model.h"
 #include "sim/os/lock_file.h"
+#include "sim/request_pacer.h"
 
 namespace sim::transport {
 
@@ -24,7 +25,7 @@ class BenchVolume : public Volume {
   public:
     BenchVolume(std::unique_ptr<::sim::Drive> drive, std::unique_ptr<::sim::os::LockFile> lock,
                 std::uint8_t unit, ::sim::TimingMode timing, Clock& clock)
-        : drive_(std::move(drive)), lock_(std::move(lock)), unit_(unit), timing_(timing), clock_(clock) {}
+        : drive_(std::move(drive)), lock_(std::move(lock)), unit_(unit), timing_(timing), pacer_(clock) {}
     // Closing the drive releases the storage of the blocks it erased: under the lock, or a
     // program writing into those blocks meanwhile would lose its data.
     ~BenchVolume() override {
@@ -41,16 +42,10 @@ class BenchVolume : public Volume {
         if (!lock_->Lock(error)) {
             return {false, 0, error};
         }
-        const std::uint64_t startUs = timing_.kind == ::sim::TimingMode::Kind::Off ? 0 : clock_.MonotonicUs();
+        const std::uint64_t startUs = timing_.kind == ::sim::TimingMode::Kind::Off ? 0 : pacer_.StartUs();
         std::uint64_t modelledNs = 0;
         const IoResult result = ::sim::SendToDrive(*drive_, unit_, kind, record, data, &modelledNs);
-        if (const std::uint64_t wallUs = timing_.WallNs(modelledNs) / 1000; wallUs != 0) {
-            // The bench's own work counts towards the request's time.
-            const std::uint64_t spentUs = clock_.MonotonicUs() - startUs;
-            if (spentUs < wallUs) {
-                clock_.SleepUs(wallUs - spentUs);
-            }
-        }
+        pacer_.Finish(startUs, timing_.WallNs(modelledNs) / 1000);
         lock_->Unlock();
         return result;
     }
@@ -60,7 +55,7 @@ class BenchVolume : public Volume {
     std::unique_ptr<::sim::os::LockFile> lock_;
     std::uint8_t unit_;
     ::sim::TimingMode timing_;
-    Clock& clock_;
+    ::sim::RequestPacer pacer_;
 };
 
 std::string TrimmedLine(std::string text) {

@@ -13,8 +13,7 @@ namespace tamflash {
 
 // Replaces `buffer` with a fresh one of `size` bytes, cleared so that no stale bytes are sent.
 inline void FreshBuffer(Context& ctx, Buffer& buffer, std::size_t size) {
-    ctx.Reallocate(buffer, size);
-    std::memset(buffer.data, 0, buffer.size);
+    ctx.Reallocate(buffer, size);  // cleared
 }
 
 // Makes sure `buffer` holds at least `size` bytes (a fresh cleared one when it does not).

@@ -9,6 +9,7 @@
 #include "sim/drive.h"
 #include "sim/drive_keys.h"
 #include "sim/flash_profile.h"
+#include "sim/request_pacer.h"
 #include "sim/time_model.h"
 
 namespace {
@@ -143,6 +144,52 @@ TEST(TimeModel, ModesSpendTheModelledTimeOrNone) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(sim::ParseTimingMode(bad, error));
         EXPECT_FALSE(error.empty());
+    }
+}
+
+// A clock that moves only when told: each sleep lasts what was asked plus the overrun the test
+// sets for it.
+class SteppingClock : public platform::Clock {
+  public:
+    std::uint32_t TickMs() override { return static_cast<std::uint32_t>(nowUs / 1000); }
+    std::time_t Now() override { return 0; }
+    void SleepMs(std::uint32_t ms) override { SleepUs(1000ull * ms); }
+    std::uint64_t MonotonicUs() override { return nowUs; }
+    void SleepUs(std::uint64_t us) override { nowUs += us + overrunUs; }
+    std::uint64_t nowUs = 1'000'000;
+    std::uint64_t overrunUs = 0;
+};
+
+TEST(RequestPacer, ARunOfRequestsLastsItsModelledTimeNotItsSleepsOverruns) {
+    struct Row {
+        const char* what;
+        std::uint64_t overrunUs;  // of every sleep
+        std::uint64_t stallAt;    // the request whose sleep overruns by 50 ms (0: none)
+        std::uint64_t benchUs;    // the bench's own work per request
+        std::uint64_t toolUs;     // the program's work between requests
+        std::uint64_t expectedUs;
+    };
+    // 100 requests of 1 ms each.
+    const Row rows[] = {
+        {"exact sleeps", 0, 0, 100, 0, 100'000},
+        {"every sleep overruns: the next wait is shorter", 300, 0, 0, 0, 100'300},
+        {"the program's own time is never taken off", 300, 0, 0, 200, 100 * 1200 + 300},
+        {"a long stall is made up by 5 ms at most", 0, 10, 0, 0, 100'000 + 50'000 - 5'000},
+        {"the bench slower than the model: no wait", 0, 0, 1500, 0, 150'000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SteppingClock clock;
+        sim::RequestPacer pacer(clock);
+        const std::uint64_t begin = clock.nowUs;
+        for (std::uint64_t i = 1; i <= 100; ++i) {
+            clock.overrunUs = i == row.stallAt ? 50'000 : row.overrunUs;
+            const std::uint64_t start = pacer.StartUs();
+            clock.nowUs += row.benchUs;
+            pacer.Finish(start, 1000);
+            clock.nowUs += row.toolUs;
+        }
+        EXPECT_EQ(clock.nowUs - begin, row.expectedUs);
     }
 }
 

@@ -67,7 +67,10 @@ class LineBench : public e2e::BenchSession {
         // The faulty ones first, then the healthy ones, port after port over both hubs.
         roles_ = {
             {"E", "", ErasesFailing()},
-            {"F", "", ""},  // pulled at its 60th request once the line runs
+            // Drops off in the middle of its tool's run: the line's scan of a blank drive sends it
+            // 1 042 requests, "-winfo" 168 more. Set before the line starts: a fault set once the
+            // line runs can come after a fast tool has finished.
+            {"F", "", "--remove-after 1102"},
             {"G", "", "--hang WritePHYSectors:5"},
             {"H", "", "", "foreign"},
         };
@@ -175,7 +178,6 @@ TEST_F(LineBench, EveryPortGetsItsTrueVerdictAndTheHealthyDrivesBoot) {
 
     // A drive plugged in once the line runs is not touched; F is pulled once its tool gave up.
     ASSERT_TRUE(WaitFor(*line, out, " running"));
-    ASSERT_EQ(Drivesim("fault '" + bench_.string() + "' F --remove-after 60"), 0);
     ASSERT_EQ(Drivesim("add '" + bench_.string() + "' W --serial SNW"), 0);
     ASSERT_TRUE(WaitFor(*line, out, "port02 F SNF FAIL"));
     ASSERT_EQ(Drivesim("unplug '" + bench_.string() + "' F"), 0);
