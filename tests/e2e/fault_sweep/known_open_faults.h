@@ -20,7 +20,6 @@ struct KnownOpenFault {
 // A new finding goes here only with an issue for it; the entry's case, fault kind and assertion as
 // the sweep prints them.
 // None is open now; an initializer list, unlike an array, may be empty.
-inline constexpr std::initializer_list<KnownOpenFault> kKnownOpenFaults = {
-};
+inline constexpr std::initializer_list<KnownOpenFault> kKnownOpenFaults = {};
 
 }  // namespace sweep
