@@ -73,8 +73,7 @@ bool RunPrelude(Context& ctx) {
         ctx.out.Printf("\nCode_Addr=%x", ctx.Code_Addr);
         // A drive that was never programmed has no information block to read out.
         if (ctx.Code_Addr > kUnprogrammedAbove && ctx.SwitchHas("-rinfo")) {
-            devcmd::ContinueRegardless(devcmd::TurnOnISP(d),
-                                       "back to firmware on the way out; nothing reads its reply");
+            ReturnToFirmware(ctx);
             return false;
         }
     }
@@ -154,8 +153,7 @@ void RunDump1(Context& ctx) {
     }
     ctx.Code_Addr = *stored;
     if (ctx.Code_Addr > kUnprogrammedAbove) {
-        devcmd::ContinueRegardless(devcmd::TurnOnISP(ctx.dev),
-                                   "back to firmware on the way out; nothing reads its reply");
+        ReturnToFirmware(ctx);
         return;
     }
     ctx.StartAddr = kHighWindow | WordAsHex(ctx, kFirstValue);
@@ -167,8 +165,7 @@ void RunDump1(Context& ctx) {
         devcmd::ReadPHYSectors(ctx.dev, ctx.StartAddr, ctx.SectorNumber, ctx.ReadBuffer.span(), true),
         "the routine prints the dump itself; SucceedIfAnswered judges it");
     ctx.SucceedIfAnswered();
-    devcmd::ContinueRegardless(devcmd::TurnOnISP(ctx.dev),
-                               "back to firmware on the way out; nothing reads its reply");
+    ReturnToFirmware(ctx);
 }
 
 bool RunInformationPath(Context& ctx) {

@@ -19,6 +19,7 @@
 #include "tamflash/shared/info_address.h"
 #include "tamflash/shared/info_constants.h"
 #include "tamflash/shared/info_printout.h"
+#include "tamflash/shared/mode_switch.h"
 #include "tamflash/write_guard.h"
 
 namespace tamflash {
@@ -70,8 +71,12 @@ void PrintVersionTexts(Context& ctx) {
 bool EraseCodeBlocks(Context& ctx, std::uint32_t ispBlock, std::uint16_t maxPhySectors,
                      std::uint16_t maxLogSectors) {
     media::InitISP(ctx);  // the erase goes on whatever the load says
-    devcmd::ContinueRegardless(devcmd::DualDetect(ctx.dev, 0),
-                               "a setting for the later requests, each judged by itself");
+    // The blocks' addresses are read with this setting: without it nothing is erased.
+    if (!SwitchAnswered(ctx, devcmd::DualDetect(ctx.dev, 0), "DualDetect",
+                        "the dual-channel setting is unknown; nothing was erased.")) {
+        ReturnToFirmware(ctx);
+        return false;
+    }
     const std::optional<std::uint32_t> blockOne = BlockOneAddress(ctx.dev.bMaker07, maxLogSectors);
     const std::optional<std::uint32_t> blocks[] = {0u, blockOne, ispBlock, ctx.Code_Addr};
     // What the blocks held is kept before the first of them is erased.

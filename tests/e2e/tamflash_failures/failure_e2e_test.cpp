@@ -132,6 +132,38 @@ TEST_F(FailureBench, AnUnansweredModeSwitchStopsTheCommandWithALineAndAFailedRun
     ExpectInformationBlockIntact();
 }
 
+// The same on the information commands: the dual-channel setting before "-rinfo"'s erases, and
+// the return to the firmware that ends "-dump1".
+TEST_F(FailureBench, TheInformationCommandsStopOrSayWhenAModeSwitchIsNotAnswered) {
+    Program();
+    struct Case {
+        const char* args;
+        const char* answer;
+        const char* fault;
+        const char* message;
+    };
+    const Case cases[] = {
+        // The first DualDetect is the readout's; the second comes before the erases.
+        {"-rinfo", "Y", "--check DualDetect:2",
+         "\nDualDetect failed: the dual-channel setting is unknown; nothing was erased."},
+        {"-rinfo", "Y", "--platform DualDetect:2",
+         "\nDualDetect failed: the dual-channel setting is unknown; nothing was erased."},
+        {"-dump1 0 1 1", "", "--platform TurnOnISP:1",
+         "\nTurnOnISP failed: the drive did not return to its firmware"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.args) + " " + c.fault);
+        Fault("--clear");
+        Fault(c.fault);
+        StartAudit();
+        const std::string out = Tamflash(std::string("f: ") + c.args, c.answer);
+        EXPECT_THAT(out, HasSubstr(c.message));
+        EXPECT_EQ(status_, 4);
+        EXPECT_TRUE(Untouched());
+    }
+    ExpectInformationBlockIntact();
+}
+
 // The timing is refreshed, but the controller stays in ISP mode: the user must know.
 TEST_F(FailureBench, AFailedReturnToTheFirmwareAfterTheTimingRefreshFailsTheRun) {
     Program();
