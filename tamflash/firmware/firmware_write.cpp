@@ -373,7 +373,15 @@ CheckOutcome RunCheckPass(Context& ctx, FirmwareJob& job) {
             ctx.Fail();
             return {PassOutcome::End, kk};
         }
-        for (std::size_t i = 0; i < written.size() && i < read.size(); ++i) {
+        const std::size_t compared = std::min(written.size(), read.size());
+        // A unit that reads back whole only resets the wrong-byte count (at its first byte): the
+        // byte walk below is for the units that differ.
+        const bool whole = std::equal(written.begin(),
+                                      written.begin() + static_cast<std::ptrdiff_t>(compared), read.begin());
+        if (whole && compared > 0 && kk < kKeepKkFrom) {
+            kk = 0;
+        }
+        for (std::size_t i = 0; !whole && i < compared; ++i) {
             if (written[i] != read[i]) {
                 out.Printf("\nErr A=%zx,W=%x,R=%x,kk=%x ", position + i, written[i], read[i], kk);
                 if (job.errorCount++ < kRestartBelowErrors && kk > kRestartAboveKk) {
