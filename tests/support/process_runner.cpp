@@ -1,8 +1,11 @@
 #include "tests/support/process_runner.h"
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
+#include <thread>
 
 #include "platform/child_process.h"
 
@@ -51,12 +54,24 @@ ProcessResult RunProcess(const ProcessRun& run) {
     }
     ProcessResult result;
     std::string error;
-    if (auto child = platform::StartChild(spec, error)) {
+    // A loaded wine server now and then fails a CreateProcess that works a moment later: a start
+    // is tried a few times, and a start that never works says why in `errors`.
+    std::unique_ptr<platform::Child> child;
+    for (int attempt = 0; attempt < 3 && !child; ++attempt) {
+        if (attempt > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        child = platform::StartChild(spec, error);
+    }
+    if (child) {
         const int status = child->Wait();
         result.status = status == platform::kChildKilled ? -1 : status;
     }
     result.output = WithoutCarriageReturnsBeforeNewLines(ReadAll(scratch / "out"));
     result.errors = WithoutCarriageReturnsBeforeNewLines(ReadAll(scratch / "err"));
+    if (!child) {
+        result.errors += error + "\n";
+    }
     std::error_code ignored;
     fs::remove_all(scratch, ignored);
     return result;
