@@ -84,7 +84,7 @@ bool OldBlockTrusted(Context& ctx) {
 
 // The old information and ISP blocks of a drive programmed before, then the new Code_Addr.
 // False when the command ends.
-bool PlaceInformationBlock(Context& ctx) {
+bool PlaceInformationBlock(Context& ctx, FirmwareJob& job) {
     devcmd::OutputSink& out = ctx.out;
     const std::uint16_t maxPhy = MaxPhySectors(ctx);
     const std::uint16_t maxLog = MaxLogSectors(ctx);
@@ -103,7 +103,7 @@ bool PlaceInformationBlock(Context& ctx) {
         ctx.Code_Addr = *CompactBlockStart(ctx.Code_Addr, maxPhy, maxLog);
         out.Printf("\nErase CIS_PB=%x ,ISP_PB=%x", ctx.Code_Addr, ispBlock);
         for (const std::uint32_t block : {ctx.Code_Addr, ispBlock}) {
-            if (!KeepBlockBeforeErase(ctx, block, maxPhy)) {
+            if (!KeepBeforeFirstErase(ctx, job, block, maxPhy)) {
                 return false;
             }
         }
@@ -131,7 +131,7 @@ bool PlaceInformationBlock(Context& ctx) {
     // go, and the write's own erases take them: they are kept in files first.
     if (oldBlockFound && ctx.dev.bMaker07 && ctx.Code_Addr >= kUnprogrammedAbove) {
         for (const std::uint32_t block : {ctx.Code_Addr, ctx.Code_Addr + maxLog}) {
-            if (!KeepBlockBeforeErase(ctx, block, maxPhy)) {
+            if (!KeepBeforeFirstErase(ctx, job, block, maxPhy)) {
                 return false;
             }
         }
@@ -258,7 +258,7 @@ std::uint32_t NextInfoBlockCandidate(const Context& ctx, const FirmwareJob& job,
 }
 
 // Up to ten attempts on successive blocks. False (with a message) when none was written.
-bool WriteInformationBlock(Context& ctx, const FirmwareJob& job) {
+bool WriteInformationBlock(Context& ctx, FirmwareJob& job) {
     devcmd::OutputSink& out = ctx.out;
     bool erased = true;  // the block at Code_Addr was erased before the code was written
     for (int attempt = 1; attempt <= kInfoBlockAttempts; ++attempt) {
@@ -307,6 +307,11 @@ bool WriteInformationBlock(Context& ctx, const FirmwareJob& job) {
         }
         // The next attempt writes every sector of the block itself, once: the erase is all
         // that goes before it.
+        if (!KeepBeforeFirstErase(ctx, job, ctx.Code_Addr, MaxPhySectors(ctx))) {
+            out.Printf("\nA(%x) was not erased: the information block was not written.\n", ctx.Code_Addr);
+            ctx.Fail();
+            return false;
+        }
         const EraseResult r = media::EraseBlock(ctx, ctx.Code_Addr);
         if (r == EraseResult::NoAnswer) {
             out.Printf("\nThe erase of A(%x) failed: the information block was not written.\n",
@@ -421,7 +426,7 @@ void FinishWisp(Context& ctx, int kk) {
     RestartController(ctx);
 }
 
-void FinishWinfo(Context& ctx, const FirmwareJob& job, int kk) {
+void FinishWinfo(Context& ctx, FirmwareJob& job, int kk) {
     if (kk > kFailAboveKk) {
         ctx.out.Printf("\nThe code read back with errors (kk=%x): the information block was not written.\n",
                        kk);
@@ -485,7 +490,7 @@ void RunFirmwareWrite(Context& ctx) {
             !NamedBlocksUsable(ctx, image) || !media::RestartCodeLoadable(ctx, RestartOverrides(ctx, job))) {
             return;
         }
-        if (!PlaceInformationBlock(ctx)) {
+        if (!PlaceInformationBlock(ctx, job)) {
             return;
         }
     }

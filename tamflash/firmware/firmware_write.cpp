@@ -74,6 +74,13 @@ PassOutcome StopAfterRefusal(Context& ctx) {
     return PassOutcome::End;
 }
 
+// A block that could not be kept is not erased, and the write cannot go on over it.
+bool StopBeforeUnkeptBlock(Context& ctx, std::uint32_t addr) {
+    ctx.out.Printf("\nA(%x) was not erased: the firmware write stops here.\n", addr);
+    ctx.Fail();
+    return false;
+}
+
 // Step before the write: the code blocks of "-wisp", or a good block for the information block.
 bool EraseBeforeWrite(Context& ctx, FirmwareJob& job, const PassGeometry& g) {
     if (job.wisp) {
@@ -84,7 +91,7 @@ bool EraseBeforeWrite(Context& ctx, FirmwareJob& job, const PassGeometry& g) {
                 continue;
             }
             // The old code is kept once, before the first pass erases it.
-            if (!job.oldCodeKept && !KeepBlockBeforeErase(ctx, block, g.maxPhySectors)) {
+            if (!KeepBeforeFirstErase(ctx, job, block, g.maxPhySectors)) {
                 return false;
             }
             const EraseResult r = media::EraseBlock(ctx, block);
@@ -96,7 +103,6 @@ bool EraseBeforeWrite(Context& ctx, FirmwareJob& job, const PassGeometry& g) {
             }
             previous = block;
         }
-        job.oldCodeKept = true;
         return true;
     }
     if (HasWord(ctx, kFirstValue)) {
@@ -124,6 +130,9 @@ bool EraseBeforeWrite(Context& ctx, FirmwareJob& job, const PassGeometry& g) {
             return false;
         }
         ctx.out.Printf("\nErase Code_Addr A(%x)", ctx.Code_Addr);
+        if (!KeepBeforeFirstErase(ctx, job, ctx.Code_Addr, g.maxPhySectors)) {
+            return StopBeforeUnkeptBlock(ctx, ctx.Code_Addr);
+        }
         const EraseResult r = EraseForWrite(ctx, ctx.Code_Addr);
         if (r == EraseResult::Good) {
             return true;
@@ -229,6 +238,18 @@ std::optional<std::size_t> CodeBankEntryOffset(std::uint32_t position) {
     return std::nullopt;
 }
 
+bool KeepBeforeFirstErase(Context& ctx, FirmwareJob& job, std::uint32_t addr, std::uint16_t maxPhySectors) {
+    const bool namedBlocks = job.fixedTarget && !job.wisp;
+    if (namedBlocks || job.keptBlocks.count(addr) != 0) {
+        return true;
+    }
+    if (!KeepBlockBeforeErase(ctx, addr, maxPhySectors)) {
+        return false;
+    }
+    job.keptBlocks.insert(addr);
+    return true;
+}
+
 PassOutcome RunWritePass(Context& ctx, FirmwareJob& job) {
     devcmd::Device& d = ctx.dev;
     devcmd::OutputSink& out = ctx.out;
@@ -273,6 +294,10 @@ PassOutcome RunWritePass(Context& ctx, FirmwareJob& job) {
         }
         if (blockStart) {
             out.Printf(",Erase A(%x)", ctx.StartAddr);
+            if (!KeepBeforeFirstErase(ctx, job, ctx.StartAddr, g.maxPhySectors)) {
+                StopBeforeUnkeptBlock(ctx, ctx.StartAddr);
+                return PassOutcome::End;
+            }
             const EraseResult r = EraseForWrite(ctx, ctx.StartAddr);
             if (r == EraseResult::NoAnswer) {
                 return PassOutcome::End;

@@ -4,6 +4,7 @@
 // put each 4 KiB piece; and the check pass, which reads the code back and compares it.
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "tamflash/context.h"
@@ -40,8 +41,11 @@ struct FirmwareJob {
     // The blocks do not move on a new pass: "-wisp", and "-winfo" with the blocks named.
     bool fixedTarget = false;
     std::uint8_t dualDetect = 0;
-    int errorCount = 0;        // check mismatches of the current pass
-    bool oldCodeKept = false;  // "-wisp": the blocks it erases are in backup files
+    int errorCount = 0;  // check mismatches of the current pass
+    // Blocks (sector addresses of their starts) whose content from before the run is safe: kept
+    // in a backup file, found erased, or erased by this run already, so that what they hold is
+    // the run's own. Every other block is kept before the write erases it.
+    std::set<std::uint32_t> keptBlocks;
     // Blocks that the last write pass wrote: [firmwareFirst, firmwareEnd) as sector addresses.
     std::uint32_t firmwareFirst = 0;
     std::uint32_t firmwareEnd = 0;
@@ -80,6 +84,12 @@ std::uint32_t NextCodeSector(const Context& ctx, const FirmwareJob& job, const P
 // The code bank entry of the piece at image offset `position`: the information block offset
 // of the entry, or nothing when the position starts no recorded piece.
 std::optional<std::size_t> CodeBankEntryOffset(std::uint32_t position);
+
+// Before the write erases the block that starts at sector `addr`: keeps what it held before the
+// run in a backup file named in the output, once per block. Blocks named on the command line are
+// the write's target and are not kept. False (after a message) when the block could not be kept:
+// it must then not be erased.
+bool KeepBeforeFirstErase(Context& ctx, FirmwareJob& job, std::uint32_t addr, std::uint16_t maxPhySectors);
 
 PassOutcome RunWritePass(Context& ctx, FirmwareJob& job);
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 
 #include "devcmd/device_settings.h"
@@ -58,6 +59,13 @@ std::vector<std::uint8_t> StoredInfoBlock(std::uint16_t ispCompact) {
     devcmd::PutBe16(&block[info::CodeBank], ispCompact);
     tamflash::records::StoreInfoBlockChecksums(block.data());
     return block;
+}
+
+// True once the run has written sector `addr`: a read after it is a read-back, one before it the
+// copy taken before an erase.
+bool WrittenBefore(const BenchDrive& drive, std::uint32_t addr) {
+    const auto written = drive.Addresses("WritePHYSectors");
+    return std::find(written.begin(), written.end(), addr) != written.end();
 }
 
 TEST_F(FirmwareWriteTest, WinfoOnABlankDrivePutsInformationAtBlock0AndCodeFromBlock1) {
@@ -213,7 +221,7 @@ TEST_F(FirmwareWriteTest, CheckMismatchesBelowAndAboveTheRestartThreshold) {
         bool faulted = false;
         // The first read-back of the first code sector has bit flips in one 512-byte unit.
         drive.OnSectorRead([&](std::uint32_t addr, std::span<std::uint8_t> data) {
-            if (addr == 64 && !faulted) {
+            if (addr == 64 && !faulted && WrittenBefore(drive, addr)) {
                 faulted = true;
                 for (int k = 1; k <= c.flips; ++k) {
                     data[static_cast<std::size_t>(k)] ^= 0x01;
@@ -392,10 +400,11 @@ TEST_F(FirmwareWriteTest, EveryGiveUpEndsWithItsOwnVerdict) {
         const char* verdict;
         bool finished;  // the information block was written
     };
+    // Flips in the read-backs of sectors written.
     auto flips = [](std::map<std::uint32_t, std::vector<std::size_t>> at) {
         return [at](BenchDrive& d) {
-            d.OnSectorRead([at](std::uint32_t addr, std::span<std::uint8_t> data) {
-                if (const auto it = at.find(addr); it != at.end()) {
+            d.OnSectorRead([at, &d](std::uint32_t addr, std::span<std::uint8_t> data) {
+                if (const auto it = at.find(addr); it != at.end() && WrittenBefore(d, addr)) {
                     for (const std::size_t k : it->second) data[k] ^= 0x01;
                 }
             });
@@ -519,7 +528,7 @@ TEST_F(FirmwareWriteTest, ZoneCopyIsVerified) {
     BenchDrive drive;
     bool faulted = false;
     drive.OnSectorRead([&](std::uint32_t addr, std::span<std::uint8_t> data) {
-        if (addr == 63 && !faulted) {
+        if (addr == 63 && !faulted && WrittenBefore(drive, addr)) {
             faulted = true;
             data[7] ^= 0x10;
         }
@@ -665,6 +674,66 @@ TEST_F(FirmwareWriteTest, WinfoOnADriveWithOtherKeysStopsAtTheFirstRefusalWithTh
     EXPECT_EQ(drive.Sector(0x300)[0], 0xDA);
     EXPECT_EQ(ReadFile("tamflash_block_0.bak").at(32), 'C');
     EXPECT_EQ(ReadFile("tamflash_block_40.bak").at(32), 0xC0);
+}
+
+// Every sector of block `block` followed by its spare area: what a backup file holds after its header.
+std::vector<std::uint8_t> BlockWithSpare(BenchDrive& drive, std::uint32_t block) {
+    const sim::FlashProfile& p = drive.Profile();
+    std::vector<std::uint8_t> bytes;
+    for (std::uint32_t s = 0; s < p.maxPhySectors; ++s) {
+        const std::uint32_t address = block * p.maxLogSectors + s;
+        const std::vector<std::uint8_t> data = drive.Sector(address);
+        std::vector<std::uint8_t> spare(sim::kSpareBytes, 0xFF);
+        if (const auto at = drive.Sim().Flash().Locate(address)) {
+            drive.Sim().Flash().ReadSpare(*at, spare);
+        }
+        bytes.insert(bytes.end(), data.begin(), data.end());
+        bytes.insert(bytes.end(), spare.begin(), spare.end());
+    }
+    return bytes;
+}
+
+// A drive programmed before whose code fills three blocks (512-byte sectors, 32 a block): the new
+// write erases the old information block and every old code block, and each one is in a backup
+// file the output names, with exactly its sectors and spare areas.
+TEST_F(FirmwareWriteTest, WinfoOverOldCodeKeepsEveryBlockItErasesInAFile) {
+    BenchDrive drive("small512");
+    Prepare(drive, {"-winfo"});
+    ctx.bBigBlk = false;
+    tamflash::RunFirmwareWrite(ctx);
+    ASSERT_NE(Text().find("\nSUCCESS TurnOnISP2 \n"), std::string::npos) << Text();
+
+    std::map<std::uint32_t, std::vector<std::uint8_t>> held;
+    for (std::uint32_t block = 0; block < 8; ++block) {
+        std::vector<std::uint8_t> bytes = BlockWithSpare(drive, block);
+        if (std::any_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b != 0xFF; })) {
+            held[block] = std::move(bytes);
+        }
+    }
+    ASSERT_EQ(held.size(), 4u);  // the information block and three code blocks
+    drive.Sim().Flash().MarkAudit();
+    out.Clear();
+    ctx.verdict = {};
+    Prepare(drive, {"-winfo"});
+    ctx.bBigBlk = false;
+    ctx.Code_Addr = 0;  // where the start-up found the stored block
+    tamflash::RunFirmwareWrite(ctx);
+    ASSERT_NE(Text().find("\nSUCCESS TurnOnISP2 \n"), std::string::npos) << Text();
+
+    const std::regex name("tamflash_block_[0-9a-f]+(_[0-9]+)?\\.bak");
+    std::set<std::string> named;
+    for (std::sregex_iterator it(Text().begin(), Text().end(), name), end; it != end; ++it) {
+        named.insert(it->str());
+    }
+    EXPECT_EQ(drive.ErasedBlocks(), (std::vector<std::uint32_t>{0, 1, 2, 3}));
+    for (const std::uint32_t block : drive.ErasedBlocks()) {
+        const bool kept = std::any_of(named.begin(), named.end(), [&](const std::string& file) {
+            const std::vector<std::uint8_t> bytes = ReadFile(file);
+            return bytes.size() == 32 + held.at(block).size() && devcmd::Be32(&bytes[12]) == block * 32 &&
+                   std::equal(held.at(block).begin(), held.at(block).end(), bytes.begin() + 32);
+        });
+        EXPECT_TRUE(kept) << "block " << block << " erased without its copy\n" << Text();
+    }
 }
 
 TEST_F(FirmwareWriteTest, WispRefusesCodeAddressesInTheInformationBlock) {
