@@ -8,6 +8,7 @@
 #include "tamflash/media/isp_loader.h"
 #include "tamflash/prepare/prepare_commands.h"
 #include "tamflash/shared/flash_params_request.h"
+#include "tamflash/shared/mode_switch.h"
 
 namespace tamflash {
 
@@ -97,17 +98,17 @@ void RunCheckBlocks(Context& ctx) {
             media::ReportFailedCheckStep(ctx, off, "TurnOffISP",
                                          "the ISP code load next decides whether the check can run");
         }
+        // No check without the ISP code or the plane pairing; the way out returns the controller to
+        // its firmware, and says so when it does not.
         if (!media::InitISP(ctx)) {
-            devcmd::ContinueRegardless(devcmd::TurnOnISP(ctx.dev),
-                                       "a setting for the later requests, each judged by itself");
+            ReturnToFirmware(ctx);
             return;
         }
         if (const devcmd::RequestOutcome dual = devcmd::DualDetect(ctx.dev, 0); !dual) {
             // The flash parameters read next would not say how the planes pair: no zone can be read
             // right.
             media::ReportFailedCheckStep(ctx, dual, "DualDetect", "no block was checked");
-            devcmd::ContinueRegardless(devcmd::TurnOnISP(ctx.dev),
-                                       "back to firmware on the way out; the run has failed already");
+            ReturnToFirmware(ctx);
             return;
         }
     }

@@ -323,6 +323,41 @@ TEST_F(Maintenance, CheckEndsWithTurnOnIspWhenIspLoadFails) {
     EXPECT_EQ(Count("CheckBlock"), 0u);
 }
 
+// When the check cannot be prepared (no ISP code, no DualDetect answer) the controller is sent back
+// to its firmware; a TurnOnISP without an answer says the drive may still be in ISP mode.
+TEST_F(Maintenance, CheckThatCannotStartSaysWhenTheDriveStaysInIspMode) {
+    const std::string stuck =
+        "\nTurnOnISP failed: the drive did not return to its firmware and may still be in ISP mode; unplug "
+        "it "
+        "and plug it in again.\n";
+    for (const char* failing : {"InitISP", "DualDetect"}) {
+        for (const bool returns : {true, false}) {
+            SCOPED_TRACE(std::string(failing) +
+                         (returns ? ", TurnOnISP answered" : ", TurnOnISP unanswered"));
+            drive.unanswered.clear();
+            drive.volume.sent.clear();
+            ctx.verdict = {};
+            out.Clear();
+            WriteImage("cus.bin", 0x10000);
+            if (std::string(failing) == "InitISP") {
+                std::filesystem::remove("cus.bin");
+            } else {
+                drive.unanswered.insert("DualDetect");
+            }
+            if (!returns) {
+                drive.unanswered.insert("TurnOnISP");
+            }
+            Words({"-chkblk"});
+            tamflash::RunCheckBlocks(ctx);
+            EXPECT_EQ(drive.Names().back(), "TurnOnISP");
+            EXPECT_EQ(Count("CheckBlock"), 0u);
+            EXPECT_EQ(Text().find(stuck) != std::string::npos, !returns) << Text();
+            EXPECT_FALSE(ctx.verdict.succeeded);
+            EXPECT_TRUE(ctx.verdict.failed || returns);
+        }
+    }
+}
+
 // Every failed request of the check's preparation leaves a line naming it, also those whose
 // routine prints nothing, and the run fails; without DualDetect no zone is read at all.
 TEST_F(Maintenance, CheckPreparationFailuresAreNamedAndFailTheRun) {
