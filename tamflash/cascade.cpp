@@ -4,6 +4,7 @@
 
 #include "devcmd/commands.h"
 #include "tamflash/prompt.h"
+#include "tamflash/shared/failed_step.h"
 #include "tamflash/shared/mode_switch.h"
 #include "tamflash/startup.h"
 #include "tamflash/write_guard.h"
@@ -52,8 +53,9 @@ bool RunDefaultPath(Context& ctx, const CommandSet& commands) {
         return false;
     }
     // Every command of this path assumes the controller switched off its firmware.
-    if (!SwitchAnswered(ctx, devcmd::TurnOffISP(ctx.dev), "TurnOffISP",
-                        "the command was not run and nothing was written. Check the drive and run again.")) {
+    if (!StepAnswered(ctx, devcmd::TurnOffISP(ctx.dev), "TurnOffISP",
+                      "the command was not run and nothing was written. Check the drive and run again.",
+                      HowItFailed::Omitted)) {
         return false;
     }
     if (ctx.SwitchHas(kIspResetSwitch)) {
@@ -75,8 +77,9 @@ bool RunDefaultPath(Context& ctx, const CommandSet& commands) {
         }
         ctx.Succeed();
         if (!ReturnToFirmware(ctx) ||
-            !SwitchAnswered(ctx, devcmd::TurnOffISP(ctx.dev), "TurnOffISP",
-                            "the NOR is programmed; the flash preparation after it was not run.")) {
+            !StepAnswered(ctx, devcmd::TurnOffISP(ctx.dev), "TurnOffISP",
+                          "the NOR is programmed; the flash preparation after it was not run.",
+                          HowItFailed::Omitted)) {
             return false;
         }
     }

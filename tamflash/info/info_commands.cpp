@@ -15,6 +15,7 @@
 #include "tamflash/media/isp_loader.h"
 #include "tamflash/records/flash_params.h"
 #include "tamflash/records/stored_info_check.h"
+#include "tamflash/shared/failed_step.h"
 #include "tamflash/shared/flash_params_request.h"
 #include "tamflash/shared/info_address.h"
 #include "tamflash/shared/info_constants.h"
@@ -82,8 +83,9 @@ bool RunPrelude(Context& ctx) {
         return false;
     }
     // The flash parameters and the sectors read after them depend on this setting.
-    if (!SwitchAnswered(ctx, devcmd::DualDetect(d, 0), "DualDetect",
-                        "the dual-channel setting is unknown; nothing was read or written.")) {
+    if (!StepAnswered(ctx, devcmd::DualDetect(d, 0), "DualDetect",
+                      "the dual-channel setting is unknown; nothing was read or written.",
+                      HowItFailed::Omitted)) {
         ReturnToFirmware(ctx);
         return false;
     }

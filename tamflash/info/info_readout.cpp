@@ -15,6 +15,7 @@
 #include "tamflash/records/stored_info_check.h"
 #include "tamflash/shared/block_copy.h"
 #include "tamflash/shared/erase_checked.h"
+#include "tamflash/shared/failed_step.h"
 #include "tamflash/shared/flash_params_request.h"
 #include "tamflash/shared/info_address.h"
 #include "tamflash/shared/info_constants.h"
@@ -72,8 +73,8 @@ bool EraseCodeBlocks(Context& ctx, std::uint32_t ispBlock, std::uint16_t maxPhyS
                      std::uint16_t maxLogSectors) {
     media::InitISP(ctx);  // the erase goes on whatever the load says
     // The blocks' addresses are read with this setting: without it nothing is erased.
-    if (!SwitchAnswered(ctx, devcmd::DualDetect(ctx.dev, 0), "DualDetect",
-                        "the dual-channel setting is unknown; nothing was erased.")) {
+    if (!StepAnswered(ctx, devcmd::DualDetect(ctx.dev, 0), "DualDetect",
+                      "the dual-channel setting is unknown; nothing was erased.", HowItFailed::Omitted)) {
         ReturnToFirmware(ctx);
         return false;
     }

@@ -12,6 +12,7 @@
 #include "tamflash/media/isp_loader.h"
 #include "tamflash/records/flash_labels.h"
 #include "tamflash/records/flash_params.h"
+#include "tamflash/shared/failed_step.h"
 #include "tamflash/shared/flash_params_request.h"
 
 namespace tamflash::media {
@@ -160,30 +161,22 @@ void EndCheck(Context& ctx, const CheckRun& run) {
         ctx.out.Write("\nThe check program was not put back into the controller's code RAM\n");
         ctx.Fail();
     }
-    if (const devcmd::RequestOutcome restart = devcmd::TurnOnISP2(ctx.dev); !restart) {
-        ReportFailedCheckStep(ctx, restart, "TurnOnISP2",
-                              "the drive may still be in ISP mode; the counts above stand. Unplug the drive "
-                              "and plug it in again");
-    }
+    StepAnswered(
+        ctx, devcmd::TurnOnISP2(ctx.dev), "TurnOnISP2",
+        "the drive may still be in ISP mode; the counts above stand. Unplug the drive and plug it in "
+        "again",
+        HowItFailed::Shown);
 }
 
 }  // namespace
 
-void ReportFailedCheckStep(Context& ctx, const devcmd::RequestOutcome& outcome, const char* request,
-                           const char* consequence) {
-    ctx.out.Printf("\n%s failed (%s): %s\n", request, outcome.Describe().c_str(), consequence);
-    ctx.Fail();
-}
-
 void CheckFlashBlocks(Context& ctx) {
     devcmd::OutputSink& out = ctx.out;
     ctx.WriteBuffer[0] = devcmd::xdata::kSlowFlashTiming;
-    if (const devcmd::RequestOutcome timing =
-            devcmd::WriteXdata(ctx.dev, devcmd::xdata::kFlashTiming, 1, {ctx.WriteBuffer.data, kXdataPage});
-        !timing) {
-        ReportFailedCheckStep(ctx, timing, "WriteXdata",
-                              "the slow flash timing was not set; the check goes on at the current timing");
-    }
+    StepAnswered(
+        ctx, devcmd::WriteXdata(ctx.dev, devcmd::xdata::kFlashTiming, 1, {ctx.WriteBuffer.data, kXdataPage}),
+        "WriteXdata", "the slow flash timing was not set; the check goes on at the current timing",
+        HowItFailed::Shown);
 
     const std::optional<ChipId> answered = RequestChipId(ctx);
     if (!answered) {

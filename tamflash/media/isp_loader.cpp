@@ -6,7 +6,7 @@
 
 #include "devcmd/commands.h"
 #include "tamflash/media/flash_id.h"
-#include "tamflash/shared/mode_switch.h"
+#include "tamflash/shared/failed_step.h"
 
 namespace tamflash::media {
 
@@ -120,7 +120,8 @@ bool LoadSection(Context& ctx, int selector, const LoaderStyle& style) {
     }
 
     // The code RAM takes the section only with the firmware switched off.
-    if (!SwitchAnswered(ctx, devcmd::TurnOffISP(ctx.dev), "TurnOffISP", "the ISP code was not loaded.")) {
+    if (!StepAnswered(ctx, devcmd::TurnOffISP(ctx.dev), "TurnOffISP", "the ISP code was not loaded.",
+                      HowItFailed::Omitted)) {
         return false;
     }
     const bool written = WriteCodeRam(ctx, ctx.WriteBuffer.data);

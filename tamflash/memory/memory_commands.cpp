@@ -13,7 +13,7 @@
 #include "tamflash/memory/memory_commands.h"
 #include "tamflash/memory/memory_testable.h"
 #include "tamflash/shared/buffer_support.h"
-#include "tamflash/shared/mode_switch.h"
+#include "tamflash/shared/failed_step.h"
 
 namespace tamflash {
 
@@ -170,7 +170,8 @@ void RunWriteFifo(Context& ctx) {
     ctx.StartAddr = WordAsHex(ctx, kSecondValue);
     ctx.out.Printf("StartAddr=%x\n", ctx.StartAddr);
     // A drive that does not answer the inquiry gets nothing written into its memory.
-    if (!SwitchAnswered(ctx, devcmd::Inquiry(ctx.dev), "Inquiry", "the file was not written to XDATA.")) {
+    if (!StepAnswered(ctx, devcmd::Inquiry(ctx.dev), "Inquiry", "the file was not written to XDATA.",
+                      HowItFailed::Omitted)) {
         return;
     }
     ctx.out.Write("WriteFIFO\n");

@@ -14,6 +14,7 @@
 #include "tamflash/shared/block_copy.h"
 #include "tamflash/shared/buffer_support.h"
 #include "tamflash/shared/erase_checked.h"
+#include "tamflash/shared/failed_step.h"
 #include "tamflash/shared/flash_params_request.h"
 #include "tamflash/shared/mode_switch.h"
 
@@ -113,9 +114,9 @@ void RunTimingRefresh(Context& ctx) {
         return;
     }
 
-    if (!SwitchAnswered(
-            ctx, devcmd::DualDetect(ctx.dev, 0), "DualDetect",
-            "the dual-channel setting is unknown; nothing was erased, the timing is unchanged.")) {
+    if (!StepAnswered(ctx, devcmd::DualDetect(ctx.dev, 0), "DualDetect",
+                      "the dual-channel setting is unknown; nothing was erased, the timing is unchanged.",
+                      HowItFailed::Omitted)) {
         return;
     }
     // The saved sectors go back only into a block that really erased: a failed request or a

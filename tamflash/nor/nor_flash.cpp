@@ -7,7 +7,7 @@
 #include "devcmd/device_layout.h"
 #include "tamflash/nor/nor_commands.h"
 #include "tamflash/shared/buffer_support.h"
-#include "tamflash/shared/mode_switch.h"
+#include "tamflash/shared/failed_step.h"
 
 namespace tamflash {
 
@@ -291,9 +291,9 @@ bool ProgramNorFlash(Context& ctx, int mode) {
     if ((ctx.ReadBuffer[0] & kExternalRomBit) != 0) {
         ctx.out.Write("Switch to Internal ROM mode.\n");
         // Loading code RAM while the controller runs from the NOR could stop it.
-        if (!SwitchAnswered(ctx, devcmd::ISPControl(ctx.dev, kInternalRomFunction, kInternalRomParameter),
-                            "ISPControl",
-                            "the controller still runs from its NOR; the NOR was not touched.")) {
+        if (!StepAnswered(ctx, devcmd::ISPControl(ctx.dev, kInternalRomFunction, kInternalRomParameter),
+                          "ISPControl", "the controller still runs from its NOR; the NOR was not touched.",
+                          HowItFailed::Omitted)) {
             return false;
         }
     }

@@ -13,8 +13,8 @@
 #include "tamflash/records/flash_params.h"
 #include "tamflash/records/flash_settings.h"
 #include "tamflash/records/info_block_layout.h"
+#include "tamflash/shared/failed_step.h"
 #include "tamflash/shared/flash_params_request.h"
-#include "tamflash/shared/mode_switch.h"
 
 namespace tamflash {
 
@@ -134,8 +134,9 @@ bool RunFlashPreparation(Context& ctx) {
 
     const bool disableDual = (ctx.InfoBlock[records::info::Flash_para] & 0x02) != 0;
     // The flash parameters and every block address after them depend on this setting.
-    if (!SwitchAnswered(ctx, devcmd::DualDetect(ctx.dev, disableDual ? 1 : 0), "DualDetect",
-                        "the dual-channel setting is unknown; nothing was erased or written.")) {
+    if (!StepAnswered(ctx, devcmd::DualDetect(ctx.dev, disableDual ? 1 : 0), "DualDetect",
+                      "the dual-channel setting is unknown; nothing was erased or written.",
+                      HowItFailed::Omitted)) {
         return false;
     }
     ctx.out.Write("GetPhyInquiry1\n");

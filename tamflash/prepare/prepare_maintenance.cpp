@@ -7,6 +7,7 @@
 #include "tamflash/media/block_erase.h"
 #include "tamflash/media/isp_loader.h"
 #include "tamflash/prepare/prepare_commands.h"
+#include "tamflash/shared/failed_step.h"
 #include "tamflash/shared/flash_params_request.h"
 #include "tamflash/shared/mode_switch.h"
 
@@ -87,27 +88,23 @@ void RunCheckBlocks(Context& ctx) {
         ctx.Fail();
     }
     ctx.WriteBuffer[0] = 0;
-    if (const devcmd::RequestOutcome state =
-            devcmd::WriteXdata(ctx.dev, devcmd::xdata::kCheckState, 1, {ctx.WriteBuffer.data, kXdataPage});
-        !state) {
-        media::ReportFailedCheckStep(ctx, state, "WriteXdata",
-                                     "the check state was not cleared; the check goes on");
-    }
+    // A failed step of the check's preparation fails the run even when the check completes.
+    StepAnswered(
+        ctx, devcmd::WriteXdata(ctx.dev, devcmd::xdata::kCheckState, 1, {ctx.WriteBuffer.data, kXdataPage}),
+        "WriteXdata", "the check state was not cleared; the check goes on", HowItFailed::Shown);
     if (ctx.Chkblk_mode != kIspEnabledCheck) {
-        if (const devcmd::RequestOutcome off = devcmd::TurnOffISP(ctx.dev); !off) {
-            media::ReportFailedCheckStep(ctx, off, "TurnOffISP",
-                                         "the ISP code load next decides whether the check can run");
-        }
+        StepAnswered(ctx, devcmd::TurnOffISP(ctx.dev), "TurnOffISP",
+                     "the ISP code load next decides whether the check can run", HowItFailed::Shown);
         // No check without the ISP code or the plane pairing; the way out returns the controller to
         // its firmware, and says so when it does not.
         if (!media::InitISP(ctx)) {
             ReturnToFirmware(ctx);
             return;
         }
-        if (const devcmd::RequestOutcome dual = devcmd::DualDetect(ctx.dev, 0); !dual) {
-            // The flash parameters read next would not say how the planes pair: no zone can be read
-            // right.
-            media::ReportFailedCheckStep(ctx, dual, "DualDetect", "no block was checked");
+        // The flash parameters read next would not say how the planes pair: no zone can be read
+        // right.
+        if (!StepAnswered(ctx, devcmd::DualDetect(ctx.dev, 0), "DualDetect", "no block was checked",
+                          HowItFailed::Shown)) {
             ReturnToFirmware(ctx);
             return;
         }
