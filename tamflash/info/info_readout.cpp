@@ -174,8 +174,8 @@ void RunInformationReadout(Context& ctx) {
     const std::optional<unsigned> damagedQuarter = records::DamagedInfoQuarter(block);
     std::uint32_t ispBlock = devcmd::Be16(block + info::CodeBank);
 
-    devcmd::ContinueRegardless(devcmd::TurnOnISP(d),
-                               "back to firmware on the way out; nothing reads its reply");
+    // The readout goes on; a drive that stays in ISP mode is said, and fails the run.
+    ReturnToFirmware(ctx);
     if (!RequestFlashParams(ctx, ctx.ReadBuffer.span())) {
         return;
     }

@@ -155,6 +155,24 @@ TEST_F(InfoFailureTest, TheReadoutOffersNoEraseWithoutTheFlashParameters) {
     }
 }
 
+TEST_F(InfoFailureTest, TheReadoutSaysWhenTheDriveDidNotReturnToItsFirmware) {
+    testsupport::BenchDrive drive;
+    Prepare(drive, {"-rinfo"});
+    PlaceStoredBlock(0x85);
+    ctx.Code_Addr = 0x40;
+    testsupport::FailRequestsWhere(
+        drive.volume,
+        [](const testsupport::SentRequest& r) { return testsupport::RequestName(r) == "TurnOnISP"; },
+        Failure::Platform);
+    in.text = "N";
+    tamflash::RunInformationReadout(ctx);
+    EXPECT_THAT(Text(),
+                HasSubstr("\nTurnOnISP failed: the drive did not return to its firmware and may still be "
+                          "in ISP mode; unplug it and plug it in again.\n"));
+    EXPECT_TRUE(ctx.verdict.failed);
+    EXPECT_TRUE(drive.ErasedBlocks().empty());
+}
+
 TEST_F(InfoFailureTest, TheReadoutOffersNoEraseForADamagedBlock) {
     testsupport::BenchDrive drive;
     Prepare(drive, {"-rinfo"});
