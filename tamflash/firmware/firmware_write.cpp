@@ -243,7 +243,9 @@ bool KeepBeforeFirstErase(Context& ctx, FirmwareJob& job, std::uint32_t addr, st
     if (namedBlocks || job.keptBlocks.count(addr) != 0) {
         return true;
     }
-    if (!KeepBlockBeforeErase(ctx, addr, maxPhySectors)) {
+    // Most blocks a write erases on a new drive are erased already: a quick look spares them the
+    // careful copy.
+    if (!BlockReadsErased(ctx, addr, maxPhySectors) && !KeepBlockBeforeErase(ctx, addr, maxPhySectors)) {
         return false;
     }
     job.keptBlocks.insert(addr);

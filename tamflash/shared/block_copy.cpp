@@ -13,6 +13,7 @@ namespace tamflash {
 namespace {
 
 constexpr std::size_t kListedSectorsPerLine = 16;
+constexpr std::size_t kLookBytes = 0x8000;  // per request of the quick look: well inside any host's limit
 
 // What the user types to write the block back from its file.
 std::string RestoreCommand(const Context& ctx, const std::string& file) {
@@ -91,6 +92,25 @@ bool KeepBlockBeforeErase(Context& ctx, std::uint32_t start, std::size_t sectors
         }
     }
     return true;  // an erased block needs no copy
+}
+
+bool BlockReadsErased(Context& ctx, std::uint32_t start, std::size_t sectors) {
+    const std::size_t sectorBytes = ctx.dev.sectorSize;
+    if (sectorBytes == 0) {
+        return false;
+    }
+    const std::size_t perRequest = std::max<std::size_t>(1, kLookBytes / sectorBytes);
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i < sectors; i += perRequest) {
+        const std::size_t n = std::min(perRequest, sectors - i);
+        bytes.assign(n * sectorBytes, 0);
+        const auto address = static_cast<std::uint32_t>(start + i);
+        if (!devcmd::ReadPHYSectors(ctx.dev, address, static_cast<std::uint16_t>(n), bytes, false) ||
+            std::any_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b != 0xFF; })) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool SaveBlock(Context& ctx, SavedBlock& block) {

@@ -39,6 +39,11 @@ bool KeepBlockInFile(Context& ctx, SavedBlock& block);
 // False (after a message) when it cannot be kept: the block must then not be erased.
 bool KeepBlockBeforeErase(Context& ctx, std::uint32_t start, std::size_t sectors);
 
+// A quick look before a copy: true only when every sector of the block at `start` was read (a
+// few sectors a request) and holds nothing but 0xFF. A block with data, or one that could not be
+// read, is false: it takes the careful copy, which judges it.
+bool BlockReadsErased(Context& ctx, std::uint32_t start, std::size_t sectors);
+
 // ReadWholeBlock, then KeepBlockInFile.
 bool SaveBlock(Context& ctx, SavedBlock& block);
 
