@@ -48,18 +48,39 @@ void PrintScsiStatus(OutputSink& out, const std::uint8_t* record) {
     out.Write("\n\n");
 }
 
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// " %03zX  " without printf: a dump formats every byte, and printf per byte was most of a
+// short command's CPU time.
+void AppendOffset(std::string& row, std::size_t offset) {
+    char digits[2 * sizeof(std::size_t)];
+    std::size_t n = 0;
+    do {
+        digits[n++] = kHexDigits[offset & 0xF];
+        offset >>= 4;
+    } while (offset != 0);
+    row += ' ';
+    row.append(n < 3 ? 3 - n : 0, '0');
+    while (n > 0) {
+        row += digits[--n];
+    }
+    row += "  ";
+}
+
+}  // namespace
+
 void HexDump(OutputSink& out, const std::uint8_t* data, std::size_t length) {
     out.Write("      00 01 02 03 04 05 06 07  08 09 0A 0B 0C 0D 0E 0F   0123456789ABCDEF\n");
     out.Write("      " + std::string(67, '-') + "\n");
     std::string row;
     for (std::size_t i = 0; i < length; ++i) {
-        char cell[32];
         if (i % 16 == 0) {
-            std::snprintf(cell, sizeof cell, " %03zX  ", i);
-            row += cell;
+            AppendOffset(row, i);
         }
-        std::snprintf(cell, sizeof cell, "%02X ", data[i]);
-        row += cell;
+        const char cell[3] = {kHexDigits[data[i] >> 4], kHexDigits[data[i] & 0xF], ' '};
+        row.append(cell, sizeof cell);
         if (i % 8 == 7) {
             row += ' ';
         }

@@ -1,8 +1,11 @@
 // Console diagnostics: failure reports, status and sense layout, hex dump rows, allocation.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "devcmd/diagnostics.h"
 #include "devcmd/records.h"
@@ -88,6 +91,37 @@ TEST(HexDump, OffsetsBeyondFFFWiden) {
     devcmd::StringSink out;
     devcmd::HexDump(out, data.data(), data.size());
     EXPECT_NE(out.Text().find("\n 1000  41 "), std::string::npos);
+}
+
+// Every byte value and offsets past FFF, against the layout printf gives.
+TEST(HexDump, EveryByteAndOffsetAsPrintfFormatsThem) {
+    std::vector<std::uint8_t> data(0x1008);
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        data[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    }
+    std::string expected = kHeader;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        char cell[32];
+        if (i % 16 == 0) {
+            std::snprintf(cell, sizeof cell, " %03zX  ", i);
+            expected += cell;
+        }
+        std::snprintf(cell, sizeof cell, "%02X ", data[i]);
+        expected += cell;
+        if (i % 8 == 7) {
+            expected += ' ';
+        }
+        if (i % 16 == 15) {
+            expected += ' ';
+            for (std::size_t j = i - 15; j <= i; ++j) {
+                expected += std::isprint(data[j]) != 0 ? static_cast<char>(data[j]) : '.';
+            }
+            expected += '\n';
+        }
+    }
+    devcmd::StringSink out;
+    devcmd::HexDump(out, data.data(), data.size());
+    EXPECT_EQ(out.Text(), expected + "\n\n");
 }
 
 TEST(AllocBuffer, MaskAlignsWithinTheMaskAndKeepsTheSize) {
