@@ -1,5 +1,4 @@
 #include <fstream>
-#include <iterator>
 
 #include "platform/child_process.h"
 
@@ -11,7 +10,13 @@ std::string ReadFileFrom(const std::filesystem::path& file, std::uintmax_t& offs
         return {};
     }
     in.seekg(static_cast<std::streamoff>(offset));
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // In blocks: the line reads every drive's log every 50 ms, and a character at a time was
+    // most of its own work.
+    std::string text;
+    char block[16384];
+    for (std::streamsize n; (n = in.rdbuf()->sgetn(block, sizeof block)) > 0;) {
+        text.append(block, static_cast<std::size_t>(n));
+    }
     offset += text.size();
     return text;
 }

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "sim/os/durable_file.h"
+#include "sim/parsed_text_memo.h"
+#include "sim/text_file.h"
 
 namespace sim {
 
@@ -122,14 +124,18 @@ bool InitBench(const std::filesystem::path& bench, std::string& error) {
 }
 
 std::optional<BenchDescription> LoadBench(const std::filesystem::path& bench, std::string& error) {
-    std::ifstream in(bench / kBenchFile);
-    if (!in) {
+    const std::optional<std::string> text = ReadTextFile(bench / kBenchFile);
+    if (!text) {
         error = bench.string() + " is not a bench (no " + kBenchFile + "; run: drivesim init " +
                 bench.string() + ")";
         return std::nullopt;
     }
+    static ParsedTextMemo<BenchDescription> parsed;
+    if (auto known = parsed.Find(*text)) {
+        return known;
+    }
     try {
-        const json j = json::parse(in);
+        const json j = json::parse(*text);
         if (j.at("format").get<std::string>() != kBenchFormat) {
             error = (bench / kBenchFile).string() + ": unknown format";
             return std::nullopt;
@@ -138,6 +144,7 @@ std::optional<BenchDescription> LoadBench(const std::filesystem::path& bench, st
         for (const json& e : j.at("drives")) {
             d.drives.push_back(FromJson(e));
         }
+        parsed.Keep(*text, d);
         return d;
     } catch (const std::exception& e) {
         error = (bench / kBenchFile).string() + " is malformed: " + e.what();

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "sim/parsed_text_memo.h"
+
 namespace sim {
 
 namespace {
@@ -126,10 +128,18 @@ bool LoadDriveKeysFile(const std::filesystem::path& file, DriveKeys& out, std::s
     }
     std::stringstream text;
     text << in.rdbuf();
-    if (!ParseDriveKeys(text.str(), out, error)) {
+    // Every drive of a bench mostly has the same keys: a scan of sixteen drives parses them once.
+    static ParsedTextMemo<DriveKeys> parsed;
+    const std::string json = std::move(text).str();
+    if (auto known = parsed.Find(json)) {
+        out = *known;
+        return true;
+    }
+    if (!ParseDriveKeys(json, out, error)) {
         error = file.string() + ": " + error;
         return false;
     }
+    parsed.Keep(json, out);
     return true;
 }
 

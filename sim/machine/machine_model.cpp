@@ -5,6 +5,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "sim/parsed_text_memo.h"
+#include "sim/text_file.h"
+
 namespace sim::machine {
 
 namespace {
@@ -235,13 +238,19 @@ std::optional<Machine> LoadMachine(const std::filesystem::path& bench, std::stri
     if (!std::filesystem::exists(file, ec)) {
         return DefaultMachine();
     }
-    std::ifstream in(file);
-    if (!in) {
+    const std::optional<std::string> text = ReadTextFile(file);
+    if (!text) {
         error = "cannot read " + file.string();
         return std::nullopt;
     }
+    static ParsedTextMemo<Machine> parsed;
+    if (auto known = parsed.Find(*text)) {
+        return known;
+    }
     try {
-        return FromJson(json::parse(in));
+        Machine machine = FromJson(json::parse(*text));
+        parsed.Keep(*text, machine);
+        return machine;
     } catch (const std::exception& e) {
         error = file.string() + ": " + e.what();
         return std::nullopt;

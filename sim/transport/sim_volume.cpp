@@ -27,10 +27,12 @@ class BenchVolume : public Volume {
                 std::uint8_t unit, ::sim::TimingMode timing, Clock& clock)
         : drive_(std::move(drive)), lock_(std::move(lock)), unit_(unit), timing_(timing), pacer_(clock) {}
     // Closing the drive releases the storage of the blocks it erased: under the lock, or a
-    // program writing into those blocks meanwhile would lose its data.
+    // program writing into those blocks meanwhile would lose its data. The last requests' wait
+    // the pacer kept back is spent first, under the lock like every wait.
     ~BenchVolume() override {
         std::uint32_t error = 0;
         const bool locked = lock_->Lock(error);
+        pacer_.Settle();
         drive_.reset();
         if (locked) {
             lock_->Unlock();

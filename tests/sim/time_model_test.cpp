@@ -155,41 +155,52 @@ class SteppingClock : public platform::Clock {
     std::time_t Now() override { return 0; }
     void SleepMs(std::uint32_t ms) override { SleepUs(1000ull * ms); }
     std::uint64_t MonotonicUs() override { return nowUs; }
-    void SleepUs(std::uint64_t us) override { nowUs += us + overrunUs; }
+    void SleepUs(std::uint64_t us) override {
+        ++sleeps;
+        nowUs += us + (sleeps == stallAt ? 50'000 : overrunUs);
+    }
     std::uint64_t nowUs = 1'000'000;
     std::uint64_t overrunUs = 0;
+    std::uint64_t stallAt = 0;  // the sleep that overruns by 50 ms (0: none)
+    std::uint64_t sleeps = 0;
 };
 
 TEST(RequestPacer, ARunOfRequestsLastsItsModelledTimeNotItsSleepsOverruns) {
     struct Row {
         const char* what;
+        std::uint64_t wallUs;     // of every request
         std::uint64_t overrunUs;  // of every sleep
-        std::uint64_t stallAt;    // the request whose sleep overruns by 50 ms (0: none)
+        std::uint64_t stallAt;    // the sleep that overruns by 50 ms (0: none)
         std::uint64_t benchUs;    // the bench's own work per request
         std::uint64_t toolUs;     // the program's work between requests
         std::uint64_t expectedUs;
+        std::uint64_t expectedSleeps;  // short waits add up to one sleep of 2 ms or more
     };
-    // 100 requests of 1 ms each.
+    // 100 requests, then the drive is closed.
     const Row rows[] = {
-        {"exact sleeps", 0, 0, 100, 0, 100'000},
-        {"every sleep overruns: the next wait is shorter", 300, 0, 0, 0, 100'300},
-        {"the program's own time is never taken off", 300, 0, 0, 200, 100 * 1200 + 300},
-        {"a long stall is made up by 5 ms at most", 0, 10, 0, 0, 100'000 + 50'000 - 5'000},
-        {"the bench slower than the model: no wait", 0, 0, 1500, 0, 150'000},
+        {"exact sleeps", 1000, 0, 0, 100, 0, 100'000, 34},
+        {"every sleep overruns: the next wait is shorter", 1000, 300, 0, 0, 0, 100'300, 34},
+        {"the program's own time is never taken off", 1000, 300, 0, 0, 200, 100 * 1200 + 300, 34},
+        {"a long stall is made up by 5 ms at most", 1000, 0, 10, 0, 0, 100'000 + 50'000 - 5'000, 48},
+        {"the bench slower than the model: no wait", 1000, 0, 0, 1500, 0, 150'000, 0},
+        {"a wait of 2 ms or more is slept at once", 3000, 0, 0, 0, 0, 300'000, 100},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         SteppingClock clock;
+        clock.overrunUs = row.overrunUs;
+        clock.stallAt = row.stallAt;
         sim::RequestPacer pacer(clock);
         const std::uint64_t begin = clock.nowUs;
         for (std::uint64_t i = 1; i <= 100; ++i) {
-            clock.overrunUs = i == row.stallAt ? 50'000 : row.overrunUs;
             const std::uint64_t start = pacer.StartUs();
             clock.nowUs += row.benchUs;
-            pacer.Finish(start, 1000);
+            pacer.Finish(start, row.wallUs);
             clock.nowUs += row.toolUs;
         }
+        pacer.Settle();
         EXPECT_EQ(clock.nowUs - begin, row.expectedUs);
+        EXPECT_EQ(clock.sleeps, row.expectedSleeps);
     }
 }
 
