@@ -1,6 +1,7 @@
 #include "sim/nand.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace sim {
 
@@ -18,6 +19,29 @@ constexpr std::uint8_t kReleasePending = 0x10;
 constexpr std::uint8_t kOverprogrammedSinceMark = 0x20;
 
 constexpr std::size_t kBadMarkByte = 0;  // redundant-area byte that carries the bad-block mark
+
+// Sectors move eight bytes at a step: the stored bytes are the sent ones inverted (a blank,
+// zero-filled file reads as erased), and a byte loop over every page read and programmed was
+// a good part of a short command's CPU time.
+std::uint64_t Word(const std::uint8_t* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+void PutWord(std::uint8_t* p, std::uint64_t w) {
+    std::memcpy(p, &w, sizeof w);
+}
+
+void CopyInverted(const std::uint8_t* from, std::uint8_t* to, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        PutWord(to + i, ~Word(from + i));
+    }
+    for (; i < n; ++i) {
+        to[i] = static_cast<std::uint8_t>(~from[i]);
+    }
+}
 
 }  // namespace
 
@@ -49,9 +73,7 @@ void Nand::ReadSector(const NandLocation& at, std::span<std::uint8_t> out) const
         return;
     }
     const std::uint8_t* stored = regions_.data->Bytes().data() + PageIndex(at) * profile_.sectorSize;
-    for (std::size_t i = 0; i < n; ++i) {
-        out[i] = static_cast<std::uint8_t>(~stored[i]);
-    }
+    CopyInverted(stored, out.data(), n);
 }
 
 void Nand::ReadSpare(const NandLocation& at, std::span<std::uint8_t> out) const {
@@ -75,18 +97,27 @@ void Nand::Program(const NandLocation& at, std::span<const std::uint8_t> data) {
     work_.flashBytes += n;
     ReleaseIfPending(at.block);
     std::uint8_t* stored = regions_.data->Bytes().data() + page * profile_.sectorSize;
-    bool any = false;
-    bool spoiled = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto cleared = static_cast<std::uint8_t>(~data[i]);
-        any |= cleared != 0;
-        spoiled |= (stored[i] & data[i]) != 0;
-        stored[i] |= cleared;
+    std::uint64_t cleared = 0;  // any bit the data programs
+    std::uint64_t spoiled = 0;  // any bit programmed again
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const std::uint64_t bits = ~Word(data.data() + i);
+        const std::uint64_t before = Word(stored + i);
+        cleared |= bits;
+        spoiled |= before & ~bits;
+        PutWord(stored + i, before | bits);
     }
+    for (; i < n; ++i) {
+        const auto bits = static_cast<std::uint8_t>(~data[i]);
+        cleared |= bits;
+        spoiled |= static_cast<std::uint8_t>(stored[i] & data[i]);
+        stored[i] |= bits;
+    }
+    const bool any = cleared != 0;
     if (!any) {
         return;  // all 0xFF: programming changes nothing
     }
-    Flags(at.block) |= kProgrammed | kProgrammedSinceMark | (spoiled ? kOverprogrammedSinceMark : 0);
+    Flags(at.block) |= kProgrammed | kProgrammedSinceMark | (spoiled != 0 ? kOverprogrammedSinceMark : 0);
     regions_.audit->Bytes()[page / 8] |= static_cast<std::uint8_t>(1u << (page % 8));
 }
 
