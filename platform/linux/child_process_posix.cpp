@@ -1,5 +1,7 @@
-// fork/exec with the child in a process group of its own, so that ending it ends whatever it
-// started, and a Ctrl-C on the terminal reaches only the parent, which decides.
+// vfork/exec with the child in a process group of its own, so that ending it ends whatever it
+// started, and a Ctrl-C on the terminal reaches only the parent, which decides. vfork, not fork:
+// a fork copies the parent's page tables only for the exec to drop them, and the line starts
+// sixteen tools at once from a process that has just mapped sixteen drives.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -44,6 +46,37 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     }
     p.push_back(nullptr);
     return p;
+}
+
+// The child's side between vfork and exec: it shares the parent's memory until the exec, so
+// only system calls that write nothing the parent uses. The parent blocked every signal around
+// the vfork (no handler of its own may run in the child); the exec gets its mask back.
+[[noreturn]] void ExecChild(const char* workDir, int in, int out, int err, char* const* argv,
+                            char* const* envp, const sigset_t* mask) {
+    setpgid(0, 0);
+    if ((workDir[0] != '\0' && chdir(workDir) != 0) || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
+        dup2(err, 2) < 0) {
+        _exit(127);
+    }
+    pthread_sigmask(SIG_SETMASK, mask, nullptr);
+    execve(argv[0], argv, envp);
+    _exit(127);
+}
+
+// The child's pid, or -1 with errno set. Nothing of the caller's lives across the vfork.
+pid_t Spawn(const char* workDir, int in, int out, int err, char* const* argv, char* const* envp) {
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t child = vfork();
+    if (child == 0) {
+        ExecChild(workDir, in, out, err, argv, envp, &previous);
+    }
+    const int started = errno;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    errno = started;
+    return child;
 }
 
 int StatusOf(int waitStatus) {
@@ -113,17 +146,7 @@ std::unique_ptr<Child> StartChild(const ChildSpec& spec, std::string& error) {
         spec.errors.empty() ? out : open(spec.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     pid_t child = -1;
     if (in >= 0 && out >= 0 && err >= 0) {
-        child = fork();
-        if (child == 0) {
-            // Only async-signal-safe calls between fork and exec.
-            setpgid(0, 0);
-            if ((!workDir.empty() && chdir(workDir.c_str()) != 0) || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
-                dup2(err, 2) < 0) {
-                _exit(127);
-            }
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
+        child = Spawn(workDir.c_str(), in, out, err, argv.data(), envp.data());
         if (child > 0) {
             setpgid(child, child);  // also here: no Kill may miss the group
         }
