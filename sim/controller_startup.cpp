@@ -18,6 +18,33 @@ constexpr std::size_t kInfoInquiry = blocks::info::kInquiry;
 constexpr std::size_t kInfoFlashTiming = blocks::info::kFlashTiming;
 constexpr std::size_t kInfoVoltage = blocks::info::kVoltageCTRL;
 
+// Sets n bytes to `value`, writing only the 4 KiB pieces that differ. The controller's memory
+// is a mapped file that mostly holds these bytes already (a new drive's file is zero): reading
+// a page of it is cheap, writing one dirties it, and every page first written costs a fault.
+bool Holds(const std::uint8_t* bytes, std::size_t n, std::uint8_t value) {
+    const std::uint64_t pattern = 0x0101010101010101ull * value;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        if (word != pattern) {
+            return false;
+        }
+    }
+    return std::all_of(bytes + i, bytes + n, [value](std::uint8_t b) { return b == value; });
+}
+
+void FillChanged(std::uint8_t* bytes, std::size_t n, std::uint8_t value) {
+    constexpr std::size_t kPiece = 4096;
+    for (std::size_t at = 0; at < n; at += kPiece) {
+        const std::size_t length = std::min(kPiece, n - at);
+        std::uint8_t* piece = bytes + at;
+        if (!Holds(piece, length, value)) {
+            std::memset(piece, value, length);
+        }
+    }
+}
+
 constexpr std::uint8_t kDefaultFlashTiming = 0x44;
 constexpr std::uint8_t kDefaultVoltage = 0x22;
 
@@ -126,7 +153,7 @@ void Controller::CountBackupIspStart() {
 }
 
 void Controller::ColdStart() {
-    std::memset(&mem_, 0, sizeof mem_);
+    FillChanged(reinterpret_cast<std::uint8_t*>(&mem_), sizeof mem_, 0);
     mem_.magic = kStateMagic;
     mem_.version = kStateVersion;
     mem_.poweredUp = 1;
@@ -134,7 +161,7 @@ void Controller::ColdStart() {
     *X(xdata::kVoltageControl) = kDefaultVoltage;
     *X(xdata::kRomStatus) = 0x5A;
     *X(xdata::kRomStatus + 1) = 0x01;
-    std::fill_n(X(xdata::kCodeRam), xdata::kCodeRamSize, std::uint8_t{0xFF});
+    FillChanged(X(xdata::kCodeRam), xdata::kCodeRamSize, 0xFF);
 
     RefreshRegisters();
     std::vector<std::uint8_t> block;
