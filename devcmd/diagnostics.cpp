@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/passthrough_layout.h"
@@ -52,49 +53,68 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-// " %03zX  " without printf: a dump formats every byte, and printf per byte was most of a
-// short command's CPU time.
-void AppendOffset(std::string& row, std::size_t offset) {
-    char digits[2 * sizeof(std::size_t)];
-    std::size_t n = 0;
-    do {
-        digits[n++] = kHexDigits[offset & 0xF];
-        offset >>= 4;
-    } while (offset != 0);
-    row += ' ';
-    row.append(n < 3 ? 3 - n : 0, '0');
-    while (n > 0) {
-        row += digits[--n];
+// One row of a dump, formatted into a fixed array without printf: a dump formats every byte,
+// and printf per byte was most of a short command's CPU time.
+class DumpRow {
+  public:
+    // " %03zX  "
+    void Offset(std::size_t offset) {
+        char digits[2 * sizeof(std::size_t)];
+        std::size_t n = 0;
+        do {
+            digits[n++] = kHexDigits[offset & 0xF];
+            offset >>= 4;
+        } while (offset != 0);
+        Put(' ');
+        for (std::size_t pad = n; pad < 3; ++pad) {
+            Put('0');
+        }
+        while (n > 0) {
+            Put(digits[--n]);
+        }
+        Put(' ');
+        Put(' ');
     }
-    row += "  ";
-}
+    // "%02X "
+    void Byte(std::uint8_t b) {
+        Put(kHexDigits[b >> 4]);
+        Put(kHexDigits[b & 0xF]);
+        Put(' ');
+    }
+    void Put(char c) { text_[size_++] = c; }
+    std::string_view Text() const { return {text_, size_}; }
+    void Clear() { size_ = 0; }
+
+  private:
+    char text_[128];  // a row is at most 87: 19 of offset, 50 of bytes, 18 of text and newline
+    std::size_t size_ = 0;
+};
 
 }  // namespace
 
 void HexDump(OutputSink& out, const std::uint8_t* data, std::size_t length) {
     out.Write("      00 01 02 03 04 05 06 07  08 09 0A 0B 0C 0D 0E 0F   0123456789ABCDEF\n");
     out.Write("      " + std::string(67, '-') + "\n");
-    std::string row;
+    DumpRow row;
     for (std::size_t i = 0; i < length; ++i) {
         if (i % 16 == 0) {
-            AppendOffset(row, i);
+            row.Offset(i);
         }
-        const char cell[3] = {kHexDigits[data[i] >> 4], kHexDigits[data[i] & 0xF], ' '};
-        row.append(cell, sizeof cell);
+        row.Byte(data[i]);
         if (i % 8 == 7) {
-            row += ' ';
+            row.Put(' ');
         }
         if (i % 16 == 15) {
-            row += ' ';
+            row.Put(' ');
             for (std::size_t j = i - 15; j <= i; ++j) {
-                row += data[j] >= 0x20 && data[j] <= 0x7E ? static_cast<char>(data[j]) : '.';
+                row.Put(data[j] >= 0x20 && data[j] <= 0x7E ? static_cast<char>(data[j]) : '.');
             }
-            row += '\n';
-            out.Write(row);
-            row.clear();
+            row.Put('\n');
+            out.Write(row.Text());
+            row.Clear();
         }
     }
-    out.Write(row);
+    out.Write(row.Text());
     out.Write("\n\n");
 }
 
