@@ -1,15 +1,17 @@
-// vfork/exec with the child in a process group of its own, so that ending it ends whatever it
-// started, and a Ctrl-C on the terminal reaches only the parent, which decides. vfork, not fork:
-// a fork copies the parent's page tables only for the exec to drop them, and the line starts
-// sixteen tools at once from a process that has just mapped sixteen drives.
+// posix_spawn with the child in a process group of its own, so that ending it ends whatever it
+// started, and a Ctrl-C on the terminal reaches only the parent, which decides. Not fork: a fork
+// copies the parent's page tables only for the exec to drop them, and the line starts sixteen
+// tools at once from a process that has just mapped sixteen drives.
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include "platform/child_process.h"
 
@@ -48,34 +50,36 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     return p;
 }
 
-// The child's side between vfork and exec: it shares the parent's memory until the exec, so
-// only system calls that write nothing the parent uses. The parent blocked every signal around
-// the vfork (no handler of its own may run in the child); the exec gets its mask back.
-[[noreturn]] void ExecChild(const char* workDir, int in, int out, int err, char* const* argv,
-                            char* const* envp, const sigset_t* mask) {
-    setpgid(0, 0);
-    if ((workDir[0] != '\0' && chdir(workDir) != 0) || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
-        dup2(err, 2) < 0) {
-        _exit(127);
-    }
-    pthread_sigmask(SIG_SETMASK, mask, nullptr);
-    execve(argv[0], argv, envp);
-    _exit(127);
-}
-
-// The child's pid, or -1 with errno set. Nothing of the caller's lives across the vfork.
+// posix_spawn with the group, the folder and the three streams set in the child before the exec.
+// The C library starts the child without copying the parent's page tables and reports a failed
+// exec to the caller. The child's pid, or -1 with errno set.
 pid_t Spawn(const char* workDir, int in, int out, int err, char* const* argv, char* const* envp) {
-    sigset_t all;
-    sigset_t previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
-    const pid_t child = vfork();
-    if (child == 0) {
-        ExecChild(workDir, in, out, err, argv, envp, &previous);
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    int failed = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    if (failed == 0) {
+        failed = posix_spawnattr_setpgroup(&attributes, 0);  // a group of its own, led by the child
     }
-    const int started = errno;
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    errno = started;
+    if (failed == 0 && workDir[0] != '\0') {
+        failed = posix_spawn_file_actions_addchdir_np(&actions, workDir);
+    }
+    for (const auto& [from, to] : {std::pair{in, 0}, {out, 1}, {err, 2}}) {
+        if (failed == 0) {
+            failed = posix_spawn_file_actions_adddup2(&actions, from, to);
+        }
+    }
+    pid_t child = -1;
+    if (failed == 0) {
+        failed = posix_spawn(&child, argv[0], &actions, &attributes, argv, envp);
+    }
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        errno = failed;
+        return -1;
+    }
     return child;
 }
 
@@ -147,9 +151,6 @@ std::unique_ptr<Child> StartChild(const ChildSpec& spec, std::string& error) {
     pid_t child = -1;
     if (in >= 0 && out >= 0 && err >= 0) {
         child = Spawn(workDir.c_str(), in, out, err, argv.data(), envp.data());
-        if (child > 0) {
-            setpgid(child, child);  // also here: no Kill may miss the group
-        }
     }
     const int saved = errno;
     for (const int fd : {in, out, spec.errors.empty() ? -1 : err}) {
