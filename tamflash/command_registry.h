@@ -26,21 +26,23 @@ void RunIspReset(Context& ctx);   // "-res": ISPControl function 3, parameter 0x
 struct CommandSet {
     using Entry = std::function<void(Context&)>;
     using Continuing = std::function<bool(Context&)>;  // true: the cascade goes on
+    // Picks the entry among overloads: some commands also have a form that tests drive.
+    using EntryFunction = void (*)(Context&);
 
-    Entry counterMonitor = RunCounterMonitor;
+    Entry counterMonitor = static_cast<EntryFunction>(RunCounterMonitor);
     Entry codeMemoryCompare = RunCodeMemoryCompare;
     Entry turnOnIsp = RunTurnOnIsp;
     Entry xdataDump = RunXdataDump;
     Entry writeFifo = RunWriteFifo;
     Entry loopTransferTest = RunLoopTransferTest;
     Entry writeTest = RunWriteTest;
-    Entry login = RunLogin;
+    Entry login = static_cast<EntryFunction>(RunLogin);
     Entry timingRefresh = RunTimingRefresh;
     Entry readCapacity = RunReadCapacity;
     Continuing sdTest = RunSdTest;
     Entry checkRam = RunCheckRam;
     Entry repeatedRead = RunRepeatedRead;
-    Entry autoRunAndPortStatus = RunAutoRunAndPortStatus;
+    Entry autoRunAndPortStatus = static_cast<EntryFunction>(RunAutoRunAndPortStatus);
     Entry writeProtectSwitch = RunWriteProtectSwitch;
     Entry dump1 = RunDump1;
     Entry blockRestore = RunBlockRestore;

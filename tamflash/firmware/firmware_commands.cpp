@@ -36,7 +36,6 @@ constexpr std::size_t kWispCodeEntries = 12;  // the code bank entries "-wisp" e
 constexpr std::uint32_t kMaker07InfoBlock = 1024;
 constexpr std::size_t kFinalParamsOffset = 1024;
 constexpr const char* kCardSettingsFile = "Card_S.dat";
-constexpr unsigned kDualDetectPlaneBits = 0x0C;
 constexpr const char* kTurnOnIsp2Failed =
     "\n**************ERROR TurnOnISP1 ******************\n please check the setting of FlashTiming";
 

@@ -27,7 +27,6 @@ using media::EraseResult;
 
 // "-wisp" erases the blocks of the code bank entries that its 64 KiB image fills.
 constexpr std::size_t kWispErasedEntries = 12;
-constexpr unsigned kDualDetectPlaneBits = 0x0C;
 
 // Erases the block at `addr`. An erase request that failed says nothing about
 // the block, so the write cannot go on over it: that ends the command.

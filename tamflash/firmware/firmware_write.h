@@ -34,6 +34,9 @@ inline constexpr int kKeepKkFrom = 5;
 inline constexpr int kStopAboveKk = 16;
 inline constexpr int kFailAboveKk = 4;
 inline constexpr std::uint32_t kCheckUnit = 512;
+// Bits of FirmwareJob::dualDetect that report a second plane: "-wisp" then restarts with the
+// code for interleaved flash.
+inline constexpr unsigned kDualDetectPlaneBits = 0x0C;
 
 // The shape of one write: what the switch asked for and what the passes found.
 struct FirmwareJob {

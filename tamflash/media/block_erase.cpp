@@ -15,7 +15,6 @@ namespace tamflash::media {
 namespace {
 
 constexpr std::size_t kEraseBadListLimit = 10240;
-constexpr std::uint16_t kToEndOfFlash = 0xFFFF;
 constexpr std::uint8_t kEraseMode = 3;
 constexpr std::uint8_t kDumpMode = 1;
 

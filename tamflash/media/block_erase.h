@@ -17,9 +17,12 @@ enum class EraseResult { Good, Bad, NoAnswer };
 // Erases the block at sector address `addr` and judges the reply.
 EraseResult EraseBlock(Context& ctx, std::uint32_t addr);
 
+// The SectorNumber of EraseBlockRange that means "to the end of the flash".
+inline constexpr std::uint16_t kToEndOfFlash = 0xFFFF;
+
 // Erases (Chkblk_mode 3) or dumps the redundant area of (Chkblk_mode 1) the blocks from block
-// StartAddr on, SectorNumber blocks or, for 0xFFFF, to the end of the flash. Blocks whose erase
-// fails are marked bad and listed. FlashParams must be in ReadBuffer.
+// StartAddr on, SectorNumber blocks or, for kToEndOfFlash, to the end of the flash. Blocks whose
+// erase fails are marked bad and listed. FlashParams must be in ReadBuffer.
 void EraseBlockRange(Context& ctx);
 
 // Writes pseudo-random data into every block from block StartAddr on, reads it back, erases the

@@ -16,7 +16,6 @@ namespace tamflash {
 namespace {
 
 using devcmd::kXdataPage;
-constexpr std::uint16_t kToEndOfFlash = 0xFFFF;
 constexpr std::uint8_t kHighestCheckMode = 4;
 constexpr std::uint8_t kIspEnabledCheck = 4;
 
@@ -49,7 +48,7 @@ bool ProgramRevertRegister(Context& ctx, const char* name, std::uint16_t address
 
 void RunEraseRange(Context& ctx) {
     ctx.StartAddr = WordAsHexOr(ctx, kFirstValue, 0);
-    ctx.SectorNumber = WordAsHexOr(ctx, kSecondValue, kToEndOfFlash);
+    ctx.SectorNumber = WordAsHexOr(ctx, kSecondValue, media::kToEndOfFlash);
     ctx.out.Printf("Erase StartAddr=%x,SectorNumber=%x\n", ctx.StartAddr, ctx.SectorNumber);
     ctx.Chkblk_mode = ctx.SwitchHas("-er3") ? 3 : 1;
     media::EraseBlockRange(ctx);

@@ -19,49 +19,47 @@ namespace {
 
 using K = ValueKind;
 
-constexpr SettingKey Byte(std::string_view key, std::size_t offset) {
+constexpr SettingKey CardByteKey(std::string_view key, std::size_t offset) {
     return {.key = key, .kind = K::Hex8, .offset = static_cast<std::uint16_t>(offset)};
 }
-constexpr SettingKey Kind(std::string_view key, ValueKind kind, std::size_t offset, std::uint8_t size = 0) {
+constexpr SettingKey CardKey(std::string_view key, ValueKind kind, std::size_t offset,
+                             std::uint8_t size = 0) {
     return {.key = key, .kind = kind, .offset = static_cast<std::uint16_t>(offset), .size = size};
 }
 
 // No key of this file is contained in another; the order still decides between a whole-byte
 // setting and a later bit setting of the same byte.
 constexpr std::array kCardKeys{
-    Byte("ubSDFunctionbit=", card::ubSDFunctionbit),
-    Byte("ubCReaderLEDMode=", card::ubCReaderLEDMode),
-    Byte("ubMaxFlashLunNo=", card::ubMaxFlashLunNo),
-    Byte("ubSD1LunNO=", card::ubSD1LunNO),
-    Byte("ubSD2LunNO=", card::ubSD2LunNO),
-    Byte("ubMMC_EEP_Low_TM_DELAY0=", card::ubMMC_EEP_Low_TM_DELAY0),
-    Byte("ubMMC_EEP_Low_TM_DELAY1=", card::ubMMC_EEP_Low_TM_DELAY1),
-    Byte("ubSDMMC_EEP_MMCLow_TM_DELAY0=", card::ubSDMMC_EEP_MMCLow_TM_DELAY0),
-    Byte("ubSDMMC_EEP_MMCLow_TM_DELAY1=", card::ubSDMMC_EEP_MMCLow_TM_DELAY1),
-    Byte("ubSDMMC_EEP_Hi_TM_DELAY0=", card::ubSDMMC_EEP_Hi_TM_DELAY0),
-    Byte("ubSDMMC_EEP_Hi_TM_DELAY1=", card::ubSDMMC_EEP_Hi_TM_DELAY1),
-    Byte("ubSDMMC_EEP_Hi_CLKDiv=", card::ubSDMMC_EEP_Hi_CLKDiv),
-    Byte("ubSDMMC_EEP_StatusSetting=", card::ubSDMMC_EEP_StatusSetting),
-    Byte("ubBOOTSetup0=", card::ubBOOTSetup0),
-    Byte("ubBOOTSetup1=", card::ubBOOTSetup1),
-    Byte("gSDMMC_EEP_ROM_TM_DELAY0=", card::gSDMMC_EEP_ROM_TM_DELAY0),
-    Byte("gSDMMC_EEP_ROM_TM_DELAY1=", card::gSDMMC_EEP_ROM_TM_DELAY1),
-    Byte("gSDMMC_EEP_ROM_CLKDIV=", card::gSDMMC_EEP_ROM_CLKDIV),
-    Kind("uwCheckSum0=", K::LowByteWord, card::uwCheckSum0),
-    Kind("ubSD1_Inquiry_String=", K::Text, card::ubSD1_Inquiry_String, 16),
-    Kind("ubDualLEDMode=", K::SetBitIfOne, card::ubCReaderLEDMode, card::kDualLEDMode),
-    Kind("ubLUN2Enable=", K::SetBitIfOne, card::ubSDFunctionbit, card::kLUN2Enable),
-    Kind("ubSD_enable=", K::ClearBitIfOne, card::ubSDFunctionbit, card::kSDDisabled),
-    Kind("ubTest_Mode_Enable=", K::SetBitIfOne, card::ubSDFunctionbit, card::kTestModeEnable),
-    Kind("ubEjectPowerOff_Enable=", K::SetBitIfOne, card::ubSDFunctionbit, card::kEjectPowerOffEnable),
-    Kind("ubSD2_Inquiry_String=", K::Text, card::ubSD2_Inquiry_String, 16),
-    Kind("ubCodeBlkMark=", K::Text, card::ubCodeBlkMark, 4),
-    Kind("uwCheckSum1=", K::LowByteWord, card::uwCheckSum1),
+    CardByteKey("ubSDFunctionbit=", card::ubSDFunctionbit),
+    CardByteKey("ubCReaderLEDMode=", card::ubCReaderLEDMode),
+    CardByteKey("ubMaxFlashLunNo=", card::ubMaxFlashLunNo),
+    CardByteKey("ubSD1LunNO=", card::ubSD1LunNO),
+    CardByteKey("ubSD2LunNO=", card::ubSD2LunNO),
+    CardByteKey("ubMMC_EEP_Low_TM_DELAY0=", card::ubMMC_EEP_Low_TM_DELAY0),
+    CardByteKey("ubMMC_EEP_Low_TM_DELAY1=", card::ubMMC_EEP_Low_TM_DELAY1),
+    CardByteKey("ubSDMMC_EEP_MMCLow_TM_DELAY0=", card::ubSDMMC_EEP_MMCLow_TM_DELAY0),
+    CardByteKey("ubSDMMC_EEP_MMCLow_TM_DELAY1=", card::ubSDMMC_EEP_MMCLow_TM_DELAY1),
+    CardByteKey("ubSDMMC_EEP_Hi_TM_DELAY0=", card::ubSDMMC_EEP_Hi_TM_DELAY0),
+    CardByteKey("ubSDMMC_EEP_Hi_TM_DELAY1=", card::ubSDMMC_EEP_Hi_TM_DELAY1),
+    CardByteKey("ubSDMMC_EEP_Hi_CLKDiv=", card::ubSDMMC_EEP_Hi_CLKDiv),
+    CardByteKey("ubSDMMC_EEP_StatusSetting=", card::ubSDMMC_EEP_StatusSetting),
+    CardByteKey("ubBOOTSetup0=", card::ubBOOTSetup0),
+    CardByteKey("ubBOOTSetup1=", card::ubBOOTSetup1),
+    CardByteKey("gSDMMC_EEP_ROM_TM_DELAY0=", card::gSDMMC_EEP_ROM_TM_DELAY0),
+    CardByteKey("gSDMMC_EEP_ROM_TM_DELAY1=", card::gSDMMC_EEP_ROM_TM_DELAY1),
+    CardByteKey("gSDMMC_EEP_ROM_CLKDIV=", card::gSDMMC_EEP_ROM_CLKDIV),
+    CardKey("uwCheckSum0=", K::LowByteWord, card::uwCheckSum0),
+    CardKey("ubSD1_Inquiry_String=", K::Text, card::ubSD1_Inquiry_String, 16),
+    CardKey("ubDualLEDMode=", K::SetBitIfOne, card::ubCReaderLEDMode, card::kDualLEDMode),
+    CardKey("ubLUN2Enable=", K::SetBitIfOne, card::ubSDFunctionbit, card::kLUN2Enable),
+    CardKey("ubSD_enable=", K::ClearBitIfOne, card::ubSDFunctionbit, card::kSDDisabled),
+    CardKey("ubTest_Mode_Enable=", K::SetBitIfOne, card::ubSDFunctionbit, card::kTestModeEnable),
+    CardKey("ubEjectPowerOff_Enable=", K::SetBitIfOne, card::ubSDFunctionbit, card::kEjectPowerOffEnable),
+    CardKey("ubSD2_Inquiry_String=", K::Text, card::ubSD2_Inquiry_String, 16),
+    CardKey("ubCodeBlkMark=", K::Text, card::ubCodeBlkMark, 4),
+    CardKey("uwCheckSum1=", K::LowByteWord, card::uwCheckSum1),
 };
 static_assert(kCardKeys.size() == 28);
-
-constexpr int kMaxReportedDifferences = 18;
-constexpr std::size_t kClearAfterSuccess = 0x10000;
 
 // The record's checksum words as the log shows them: the byte at the lower offset is the low part.
 unsigned StoredWordLowFirst(const std::uint8_t* p) {

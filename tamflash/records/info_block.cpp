@@ -13,8 +13,6 @@ namespace tamflash::records {
 namespace {
 
 constexpr std::size_t kQuarterWords = info::kQuarterSize / 2 - 1;  // words before the checksum
-constexpr int kMaxReportedDifferences = 18;
-constexpr std::size_t kClearAfterSuccess = 0x10000;
 
 void PrintMaker07Summary(devcmd::OutputSink& out, const std::uint8_t* block) {
     out.Printf("\nVoltageCTL=%x", block[info::VoltageCTL]);

@@ -2,6 +2,7 @@
 // The information block: its derived fields, the four quarter checksums, the finished image
 // (block + zone sector) and the write with read-back verification.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -13,6 +14,11 @@ struct Context;
 }
 
 namespace tamflash::records {
+
+// The read-back of a stored block (information or card block) lists at most this many differing
+// bytes; after a verified write the first kClearAfterSuccess bytes of the write buffer are zeroed.
+inline constexpr int kMaxReportedDifferences = 18;
+inline constexpr std::size_t kClearAfterSuccess = 0x10000;
 
 // The block number the controller keeps at 0x0CE: Code_Addr shifted right by 4 for dual-mode
 // flash with 2048-byte sectors, otherwise divided by the low nibble of Flash_4DSFactor; plus 2.
