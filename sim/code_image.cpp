@@ -13,7 +13,7 @@ namespace {
 constexpr char kSignature[8] = {'R', 't', 'f', 'f', 'C', 'o', 'd', 'e'};
 constexpr std::size_t kKindOffset = 8;
 constexpr std::size_t kNameOffset = 9;
-constexpr std::size_t kNameSize = 15;
+constexpr std::size_t kSectionNameSize = 15;
 
 // A small deterministic generator for filler bytes, seeded from a name.
 std::uint32_t Seed(std::string_view text, std::uint32_t salt) {
@@ -47,8 +47,8 @@ std::array<std::uint8_t, kSectionSize> BuildSection(SectionKind kind, std::strin
     }
     std::memcpy(s.data(), kSignature, sizeof kSignature);
     s[kKindOffset] = static_cast<std::uint8_t>(kind);
-    std::fill_n(s.begin() + kNameOffset, kNameSize, std::uint8_t{0});
-    std::memcpy(s.data() + kNameOffset, imageName.data(), std::min(imageName.size(), kNameSize));
+    std::fill_n(s.begin() + kNameOffset, kSectionNameSize, std::uint8_t{0});
+    std::memcpy(s.data() + kNameOffset, imageName.data(), std::min(imageName.size(), kSectionNameSize));
     s[kSectionSize - 2] = 0;
     s[kSectionSize - 1] = 0;
     devcmd::PutBe16(&s[kSectionSize - 2], static_cast<std::uint16_t>(0x10000 - WordSum(s)));
@@ -67,7 +67,7 @@ std::optional<SectionInfo> RecognizeSection(std::span<const std::uint8_t> sectio
         return std::nullopt;
     }
     const char* name = reinterpret_cast<const char*>(section.data() + kNameOffset);
-    return SectionInfo{kind, std::string(name, strnlen(name, kNameSize))};
+    return SectionInfo{kind, std::string(name, strnlen(name, kSectionNameSize))};
 }
 
 std::uint8_t CodeMemoryByte(std::uint32_t address) {

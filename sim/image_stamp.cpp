@@ -12,7 +12,7 @@ constexpr std::size_t kCodeEnd = 0xEFFC;
 constexpr std::size_t kLoaderSum = 0xEFFC;
 constexpr std::size_t kCodeSum = 0xEFFE;
 constexpr std::size_t kName = 0xFFD0;
-constexpr std::size_t kNameSize = 15;
+constexpr std::size_t kStampNameSize = 15;
 constexpr std::size_t kDate = 0xFFE0;
 
 std::uint16_t ByteSum(std::span<const std::uint8_t> bytes, std::size_t begin, std::size_t end) {
@@ -37,8 +37,8 @@ int Word(std::span<const std::uint8_t> bytes, std::size_t at) {
 void StampCodeImage(std::span<std::uint8_t, kStampedImageSize> image, const StampFields& stamp) {
     PutWord(image, kLoaderSum, ByteSum(image, 0, kLoaderEnd));
     PutWord(image, kCodeSum, ByteSum(image, kLoaderEnd, kCodeEnd));
-    std::fill_n(image.begin() + kName, kNameSize, std::uint8_t{0});
-    std::copy_n(stamp.name.begin(), std::min(stamp.name.size(), kNameSize), image.begin() + kName);
+    std::fill_n(image.begin() + kName, kStampNameSize, std::uint8_t{0});
+    std::copy_n(stamp.name.begin(), std::min(stamp.name.size(), kStampNameSize), image.begin() + kName);
     const int date[5] = {stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute};
     for (std::size_t i = 0; i < 5; ++i) {
         PutWord(image, kDate + 2 * i, date[i]);
@@ -53,7 +53,7 @@ bool StampSumsMatch(std::span<const std::uint8_t, kStampedImageSize> image) {
 StampFields ReadStamp(std::span<const std::uint8_t, kStampedImageSize> image) {
     StampFields s;
     const char* name = reinterpret_cast<const char*>(image.data() + kName);
-    s.name.assign(name, strnlen(name, kNameSize));
+    s.name.assign(name, strnlen(name, kStampNameSize));
     s.year = Word(image, kDate);
     s.month = Word(image, kDate + 2);
     s.day = Word(image, kDate + 4);

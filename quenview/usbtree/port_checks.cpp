@@ -25,10 +25,6 @@ std::string StepOf(const TreeItem& item, std::size_t position) {
     return "item:" + std::to_string(position);
 }
 
-bool IsPort(const TreeItem& item) {
-    return item.record && item.record->kind == ItemKind::Port;
-}
-
 // Items is a vector of TreeItem, const or not.
 template <typename Items, typename Visit>
 void ForEachWithPath(Items& items, const std::string& parent, Visit&& visit) {

@@ -25,9 +25,6 @@ constexpr std::size_t kMaxFileBytes = 1024 * 1024;
 bool Is(const TreeItem& item, ItemKind kind) {
     return item.record && item.record->kind == kind;
 }
-bool IsPort(const TreeItem& item) {
-    return Is(item, ItemKind::Port);
-}
 
 void SetSubtree(TreeItem& item, bool checked) {
     ForEachPostOrder(item.children, [checked](TreeItem& child) { child.checked = checked; });

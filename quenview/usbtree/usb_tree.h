@@ -30,6 +30,10 @@ struct TreeItem {
     std::vector<TreeItem> children;  // in sibling order
 };
 
+inline bool IsPort(const TreeItem& item) {
+    return item.record && item.record->kind == ItemKind::Port;
+}
+
 struct UsbTree {
     std::vector<TreeItem> topLevel;
 };

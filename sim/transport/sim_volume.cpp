@@ -68,7 +68,7 @@ std::string TrimmedLine(std::string text) {
 }
 
 // "f:", "F:", "f" or "\\.\f:" name drive F.
-char LetterOf(std::string_view name) {
+char LetterOfVolumeName(std::string_view name) {
     if (name.starts_with("\\\\.\\")) {
         name.remove_prefix(4);
     }
@@ -92,7 +92,7 @@ class BenchWriterLock : public DriveLock {
 DriveLockResult LockBenchDrive(std::string_view benchDir, std::string_view name) {
     DriveLockResult result;
     const std::filesystem::path bench(benchDir);
-    const char letter = LetterOf(name);
+    const char letter = LetterOfVolumeName(name);
     std::string error;
     const auto description = ::sim::LoadBench(bench, error);
     const ::sim::BenchDriveEntry* entry = nullptr;
@@ -118,7 +118,7 @@ DriveLockResult LockBenchDrive(std::string_view benchDir, std::string_view name)
 
 OpenResult OpenBenchVolume(std::string_view benchDir, std::string_view name, Clock& clock) {
     const std::filesystem::path bench(benchDir);
-    const char letter = LetterOf(name);
+    const char letter = LetterOfVolumeName(name);
     std::string error;
     const auto description = ::sim::LoadBench(bench, error);
     if (!description) {
