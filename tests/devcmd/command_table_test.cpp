@@ -13,7 +13,7 @@ namespace {
 using platform::RecordKind;
 using Bytes = std::vector<std::uint8_t>;
 
-struct Case {
+struct CommandRowCase {
     const char* name;
     devcmd::Cmd cmd;
     std::function<void(devcmd::Device&, std::uint8_t* buf)> send;
@@ -25,13 +25,13 @@ struct Case {
     std::uint8_t sense;
 };
 
-class CommandRows : public ::testing::TestWithParam<Case> {};
+class CommandRows : public ::testing::TestWithParam<CommandRowCase> {};
 
 std::span<std::uint8_t> Big(std::uint8_t* b) {
     return {b, 0x20000};
 }
 
-const Case kCases[] = {
+const CommandRowCase kCases[] = {
     {"Inquiry", devcmd::Cmd::Inquiry, [](auto& d, auto*) { devcmd::ContinueRegardless(devcmd::Inquiry(d), "the test checks what was sent"); }, {0x12, 0, 0, 0, 0x50, 0}, RecordKind::Buffered, true, 80, 200, 24},
     {"TestUnitReady", devcmd::Cmd::TestUnitReady, [](auto& d, auto*) { devcmd::ContinueRegardless(devcmd::TestUnitReady(d), "the test checks what was sent"); }, Bytes(10, 0), RecordKind::Buffered, true, 0, 200, 24},
     {"ReadCapacity", devcmd::Cmd::ReadCapacity, [](auto& d, auto*) { devcmd::ContinueRegardless(devcmd::ReadCapacity(d), "the test checks what was sent"); }, {0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, RecordKind::Buffered, true, 80, 200, 24},
@@ -87,7 +87,7 @@ const Case kCases[] = {
 };
 
 TEST_P(CommandRows, SendsItsRow) {
-    const Case& c = GetParam();
+    const CommandRowCase& c = GetParam();
     testsupport::FakeVolume volume;
     devcmd::StringSink out;
     devcmd::Device d;
@@ -122,7 +122,7 @@ TEST_P(CommandRows, SendsItsRow) {
 
 // A CHECK CONDITION is printed by the report rows and by no other.
 TEST_P(CommandRows, PrintsAFailedStatusOnlyWhereItsRowSays) {
-    const Case& c = GetParam();
+    const CommandRowCase& c = GetParam();
     testsupport::FakeVolume volume;
     volume.replies.push_back({true, 0, 2, {0x70, 0, 5}, {}});
     devcmd::StringSink out;
@@ -255,12 +255,12 @@ TEST(CommandTable, SectorRunsUseTheFlashSectorOrTheCardSector) {
     EXPECT_EQ(devcmd::SectorRunLength(devcmd::Row(C::WritePHYSectors), 255, 4096), 255u * 4096);
 }
 
-struct Fixture {
+struct CommandFixture {
     testsupport::FakeVolume volume;
     devcmd::StringSink out;
     devcmd::Device d;
     std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(0x20000, 0);
-    Fixture() {
+    CommandFixture() {
         d.volume = &volume;
         d.out = &out;
         d.settings = &devcmd::DefaultDeviceSettings();
@@ -268,7 +268,7 @@ struct Fixture {
 };
 
 TEST(CommandRules, ShorterCdbAfterLongerOneCarriesZeros) {
-    Fixture f;
+    CommandFixture f;
     devcmd::ContinueRegardless(devcmd::WriteXdata(f.d, 0xFFFF, 0xFFFF, {f.buffer.data(), 512}),
                                "the test checks what was sent");
     devcmd::ContinueRegardless(devcmd::GetPortStatus(f.d, {f.buffer.data(), 512}),
@@ -280,7 +280,7 @@ TEST(CommandRules, ShorterCdbAfterLongerOneCarriesZeros) {
 }
 
 TEST(CommandRules, WriteXdataAlwaysSends512BytesAndNeedsThem) {
-    Fixture f;
+    CommandFixture f;
     f.buffer[0] = 0x5A;
     f.buffer[511] = 0x77;
     devcmd::ContinueRegardless(devcmd::WriteXdata(f.d, 0x4161, 1, {f.buffer.data(), 512}),
@@ -295,14 +295,14 @@ TEST(CommandRules, WriteXdataAlwaysSends512BytesAndNeedsThem) {
 }
 
 TEST(CommandRules, SectorReadLongerThanBufferIsRefused) {
-    Fixture f;
+    CommandFixture f;
     f.d.sectorSize = 4096;
     EXPECT_FALSE(devcmd::ReadPHYSectors(f.d, 0, 2, {f.buffer.data(), 8191}, false));
     EXPECT_TRUE(f.volume.sent.empty());
 }
 
 TEST(CommandRules, TurnOnIspResults) {
-    Fixture f;
+    CommandFixture f;
     f.volume.replies.push_back({true, 0, 0, {}, {0x00}});
     EXPECT_EQ(devcmd::TurnOnISP(f.d).ReplyByte(), 0);
     f.volume.replies.push_back({true, 0, 0, {}, {0x07}});
@@ -320,7 +320,7 @@ TEST(CommandRules, TurnOnIspResults) {
 }
 
 TEST(CommandRules, EraseByteOnlyFromAnAnsweredRequest) {
-    Fixture f;
+    CommandFixture f;
     f.volume.replies.push_back({true, 0, 0, {}, {0x03}});
     EXPECT_EQ(devcmd::PHYEraseWithReturn(f.d, 0).ReplyByte(), 3);
     f.volume.replies.push_back({true, 0, 2, {0x70}, {0x00}});
@@ -331,14 +331,14 @@ TEST(CommandRules, EraseByteOnlyFromAnAnsweredRequest) {
 }
 
 TEST(CommandRules, TurnOffIspReportsScsiFailure) {
-    Fixture f;
+    CommandFixture f;
     f.volume.replies.push_back({true, 0, 2, {}, {}});
     devcmd::ContinueRegardless(devcmd::TurnOffISP(f.d), "the test checks what was sent");
     EXPECT_EQ(f.out.Text(), "\nTurnOffISP FALSE");
 }
 
 TEST(CommandRules, ReadRedundantDumpsSixteenBytes) {
-    Fixture f;
+    CommandFixture f;
     f.volume.replies.push_back({true, 0, 0, {}, Bytes(16, 0x41)});
     devcmd::ContinueRegardless(devcmd::ReadRedundant(f.d, 0, {f.buffer.data(), 16}, true),
                                "the test checks what was sent");
@@ -350,7 +350,7 @@ TEST(CommandRules, ReadRedundantDumpsSixteenBytes) {
 }
 
 TEST(CommandRules, SetXdata3HighNibbleKeepsLowNibble) {
-    Fixture f;
+    CommandFixture f;
     f.volume.replies.push_back({true, 0, 0, {}, {0xA7}});
     devcmd::ContinueRegardless(devcmd::SetXdata3HighNibble(f.d, 0x30, {f.buffer.data(), 512}),
                                "the test checks what was sent");
@@ -360,7 +360,7 @@ TEST(CommandRules, SetXdata3HighNibbleKeepsLowNibble) {
 }
 
 TEST(CommandRules, ReadLbaSectorsAnnouncesTheRead) {
-    Fixture f;
+    CommandFixture f;
     f.d.sectorSize = 512;
     devcmd::ContinueRegardless(devcmd::ReadLBASectors(f.d, 0x1F, 8, {f.buffer.data(), 4096}),
                                "the test checks what was sent");

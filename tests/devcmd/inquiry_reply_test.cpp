@@ -19,7 +19,7 @@ std::vector<std::uint8_t> Reply(const std::string& versionText, std::size_t size
     return reply;
 }
 
-struct Case {
+struct VersionTextCase {
     const char* what;
     std::size_t replySize;
     std::size_t first;
@@ -30,14 +30,14 @@ struct Case {
 
 TEST(InquiryVersionText, GroupsOfFourFromTheFirstByteWritten) {
     const std::string text = "R715Rtff0715A0AA";
-    const Case cases[] = {
+    const VersionTextCase cases[] = {
         {"whole text with gaps", 80, kVersionText, kVersionTextEnd, " ", "R715 Rtff 0715 A0AA"},
         {"whole text without gaps", 80, kVersionText, kVersionTextEnd, "", "R715Rtff0715A0AA"},
         {"first group only", 80, kVersionText, kVersionText + 4, " ", "R715"},
         {"the last three groups", 80, kVersionText + 4, kVersionTextEnd, " ", "Rtff 0715 A0AA"},
         {"a reply that ends inside the text", 42, kVersionText, kVersionTextEnd, " ", "R715 Rt"},
     };
-    for (const Case& c : cases) {
+    for (const VersionTextCase& c : cases) {
         devcmd::StringSink out;
         devcmd::inquiry::WriteVersionText(out, Reply(text, c.replySize), c.first, c.end, c.gap);
         EXPECT_EQ(out.Text(), c.expected) << c.what;

@@ -13,12 +13,12 @@ namespace {
 
 using devcmd::RequestOutcome;
 
-struct Fixture {
+struct OutcomeFixture {
     testsupport::FakeVolume volume;
     devcmd::StringSink out;
     devcmd::Device d;
     std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(4096, 0);
-    Fixture() {
+    OutcomeFixture() {
         d.volume = &volume;
         d.out = &out;
         d.sectorSize = 2048;
@@ -36,7 +36,7 @@ std::vector<std::uint8_t> FixedSense(std::uint8_t key, std::uint8_t asc, std::ui
 }
 
 TEST(RequestOutcome, EachWayARequestEnds) {
-    Fixture f;
+    OutcomeFixture f;
     f.volume.replies.push_back({true, 0, 0, {}, std::vector<std::uint8_t>(2048, 0x5A)});
     const RequestOutcome good = devcmd::ReadPHYSectors(f.d, 0, 1, f.buffer, false);
     ASSERT_TRUE(good);

@@ -59,7 +59,7 @@ Step PrepareCodeLoad() {
     return {{0xFD, 0x14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, false, 0, 0, 0, 0, 0, 0, 1};
 }
 
-struct Case {
+struct TimedSequence {
     const char* name;
     const char* profile;
     sim::LinkSpeed speed;
@@ -90,7 +90,7 @@ TEST(TimeModel, ASequenceCostsTheSumOfItsFigures) {
     const auto mlc = sim::FindFlashProfile("hynix-mlc");
     const auto small = sim::FindFlashProfile("small512");
     ASSERT_TRUE(slc && mlc && small);
-    const Case cases[] = {
+    const TimedSequence cases[] = {
         {"one XDATA read, high speed", "slc2k", sim::LinkSpeed::High, {ReadXdata(16)}},
         {"one XDATA read, full speed", "slc2k", sim::LinkSpeed::Full, {ReadXdata(16)}},
         {"four sectors read", "slc2k", sim::LinkSpeed::High, {ReadSectors(64, 4, slc->sectorSize)}},
@@ -108,7 +108,7 @@ TEST(TimeModel, ASequenceCostsTheSumOfItsFigures) {
          sim::LinkSpeed::Full,
          {PrepareCodeLoad(), ReadXdata(512), ReadSectors(32, 8, small->sectorSize)}},
     };
-    for (const Case& c : cases) {
+    for (const TimedSequence& c : cases) {
         SCOPED_TRACE(c.name);
         sim::DriveConfig config;
         config.flashProfile = c.profile;

@@ -18,11 +18,7 @@ using testsupport::Failure;
 
 constexpr Failure kBothFailures[] = {Failure::Platform, Failure::CheckCondition};
 
-tamflash::RandomFill CountingFill() {
-    return [next = std::uint8_t{0x10}](std::span<std::uint8_t> bytes) mutable {
-        for (auto& b : bytes) b = next++;
-    };
-}
+using memtest::CountingFill;
 
 TEST(LoginFailure, NoStepThatFailedEndsInSuccess) {
     struct Case {

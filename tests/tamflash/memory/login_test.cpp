@@ -13,12 +13,7 @@ using Bench = memtest::MemoryDrive;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 
-// A repeatable stand-in for the random source.
-tamflash::RandomFill CountingFill() {
-    return [next = std::uint8_t{0x10}](std::span<std::uint8_t> bytes) mutable {
-        for (auto& b : bytes) b = next++;
-    };
-}
+using memtest::CountingFill;
 
 // Write protection and ISP mode on: the status the drive reports is 0x82.
 void WithStatusBits(Bench& bench) {

@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
 #include "tamflash/context.h"
+#include "tamflash/memory/memory_testable.h"
 
 namespace memtest {
 
@@ -63,6 +65,13 @@ inline Bytes Pattern(std::size_t n, unsigned seed = 1) {
     for (std::size_t i = 0; i < n; ++i)
         b[i] = static_cast<std::uint8_t>((i * 31 + seed * 17 + i / 256) & 0xFF);
     return b;
+}
+
+// A repeatable stand-in for the random source: 0x10, 0x11, ... across calls.
+inline tamflash::RandomFill CountingFill() {
+    return [next = std::uint8_t{0x10}](std::span<std::uint8_t> bytes) mutable {
+        for (auto& b : bytes) b = next++;
+    };
 }
 
 }  // namespace memtest

@@ -16,10 +16,10 @@ using recordstest::AddressOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-using Record = std::array<std::uint8_t, card::kRecordSize>;
+using CardRecord = std::array<std::uint8_t, card::kRecordSize>;
 
-Record Parse(const std::string& text, devcmd::OutputSink* out = nullptr) {
-    Record r{};
+CardRecord ParseCard(const std::string& text, devcmd::OutputSink* out = nullptr) {
+    CardRecord r{};
     std::istringstream in(text);
     ParseCardSettings(in, r, out);
     return r;
@@ -39,7 +39,7 @@ class CardSetting : public ::testing::TestWithParam<CardCase> {};
 
 TEST_P(CardSetting, Stores) {
     const CardCase& c = GetParam();
-    const Record r = Parse(c.text);
+    const CardRecord r = ParseCard(c.text);
     EXPECT_EQ(std::vector<std::uint8_t>(r.begin() + static_cast<long>(c.offset),
                                         r.begin() + static_cast<long>(c.offset + c.bytes.size())),
               c.bytes)
@@ -69,14 +69,14 @@ INSTANTIATE_TEST_SUITE_P(
         CardCase{"ubSD_enable=0", 0x04, {0x80}}));
 
 TEST(CardSettings, OrderOfWholeByteAndBitSettings) {
-    EXPECT_EQ(Parse("ubSDFunctionbit=80 ubSD_enable=1")[0x04], 0x00);
-    EXPECT_EQ(Parse("ubSD_enable=1 ubSDFunctionbit=80")[0x04], 0x80);
-    EXPECT_EQ(Parse("ubSDFunctionbit=ff ubLUN2Enable=0 ubDualLEDMode=1")[0x04], 0xFE);
+    EXPECT_EQ(ParseCard("ubSDFunctionbit=80 ubSD_enable=1")[0x04], 0x00);
+    EXPECT_EQ(ParseCard("ubSD_enable=1 ubSDFunctionbit=80")[0x04], 0x80);
+    EXPECT_EQ(ParseCard("ubSDFunctionbit=ff ubLUN2Enable=0 ubDualLEDMode=1")[0x04], 0xFE);
 }
 
 TEST(CardSettings, InquiryStringsStopAtTheirFields) {
     devcmd::StringSink out;
-    const Record r = Parse("ubSD1_Inquiry_String=ABCDEFGHIJKLMNOPQRS ubSD2_Inquiry_String=X", &out);
+    const CardRecord r = ParseCard("ubSD1_Inquiry_String=ABCDEFGHIJKLMNOPQRS ubSD2_Inquiry_String=X", &out);
     EXPECT_EQ(std::string(r.begin() + 0x20, r.begin() + 0x30), "ABCDEFGHIJKLMNOP");
     EXPECT_EQ(r[0x30], 'X');
     EXPECT_EQ(r[0x31], 0);
@@ -84,7 +84,7 @@ TEST(CardSettings, InquiryStringsStopAtTheirFields) {
 }
 
 TEST(CardChecksums, SingleFunctionByte) {
-    Record r = Parse("ubSDFunctionbit=01");
+    CardRecord r = ParseCard("ubSDFunctionbit=01");
     StoreCardChecksums(r.data());
     EXPECT_EQ(r[0x1E], 0xFF);
     EXPECT_EQ(r[0x1F], 0x00);
@@ -94,7 +94,7 @@ TEST(CardChecksums, SingleFunctionByte) {
 }
 
 TEST(CardChecksums, MarkIsNotCoveredAndStaleChecksumsAreReplaced) {
-    Record r = Parse("ubCodeBlkMark=CRDM uwCheckSum0=55 uwCheckSum1=66 ubSD2_Inquiry_String=AB");
+    CardRecord r = ParseCard("ubCodeBlkMark=CRDM uwCheckSum0=55 uwCheckSum1=66 ubSD2_Inquiry_String=AB");
     const auto image = BuildCardInfoImage(r);
     EXPECT_EQ(image[0x1E], 0x00);
     EXPECT_EQ(image[0x1F], 0x00);

@@ -14,15 +14,15 @@ using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-using Record = std::array<std::uint8_t, kFlashParamsSize>;
+using ParamsRecord = std::array<std::uint8_t, kFlashParamsSize>;
 
-void Put16(Record& r, std::size_t off, std::uint16_t v) {
+void Put16(ParamsRecord& r, std::size_t off, std::uint16_t v) {
     devcmd::PutBe16(r.data() + off, v);
 }
 
 // 2 chips x 4 zones x 1024 blocks, MLC dual-mode flash with 2048-byte sectors.
-Record SampleRecord() {
-    Record r{};
+ParamsRecord SampleRecord() {
+    ParamsRecord r{};
     r[fp::Model] = 0x23;
     r[fp::Attribute] = 0x39;
     Put16(r, fp::MAXBlock, 0x0400);
@@ -54,7 +54,7 @@ TEST(ApplyFlashParams, PrintsTheRecordAndMergesItWithoutOverrides) {
     recordstest::TestContext t;
     t.ctx.dev.sectorSize = 512;
     t.ctx.Code_Addr = 0x777;
-    Record r = SampleRecord();
+    ParamsRecord r = SampleRecord();
     ApplyFlashParams(t.ctx, r.data());
 
     const std::string expected = std::string(
@@ -133,7 +133,7 @@ TEST_P(FlashParamsOverride, ChangesRecordAndBlock) {
     const OverrideCase& c = GetParam();
     recordstest::TestContext t;
     t.ctx.overrides = c.overrides;
-    Record r = SampleRecord();
+    ParamsRecord r = SampleRecord();
     r[fp::DualMode] = c.dualMode;
     r[fp::Flash_para] = c.flashPara;
     r[fp::ZBANKs] = c.zbanks;
@@ -153,7 +153,7 @@ TEST_P(FlashParamsOverride, ChangesRecordAndBlock) {
     EXPECT_THAT(t.Text(), HasSubstr(line));
 
     // Applying the overrides again gives the same record.
-    Record again = r;
+    ParamsRecord again = r;
     ApplyFlashParams(t.ctx, again.data());
     EXPECT_EQ(again, r);
 }
@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ApplyFlashParams, ClearedInterleaveLabelDisappears) {
     recordstest::TestContext t;
     t.ctx.overrides.InterleaveW8G = 0;
-    Record r = SampleRecord();
+    ParamsRecord r = SampleRecord();
     r[fp::DualMode] = 0x08;
     ApplyFlashParams(t.ctx, r.data());
     EXPECT_THAT(t.Text(), HasSubstr("DualMode = 8\n_4DSFactor"));
@@ -187,7 +187,7 @@ TEST(ApplyFlashParams, ClearedInterleaveLabelDisappears) {
 TEST(ApplyFlashParams, DualModeThreeSetsBitZeroOfFCfg) {
     recordstest::TestContext t;
     t.ctx.InfoBlock[0x0F] = 0x80;
-    Record r = SampleRecord();
+    ParamsRecord r = SampleRecord();
     r[fp::DualMode] = 0x03;
     ApplyFlashParams(t.ctx, r.data());
     EXPECT_EQ(t.ctx.InfoBlock[0x0F], 0x81);
@@ -207,7 +207,7 @@ class FlashParamsToshiba : public ::testing::TestWithParam<ToshibaCase> {};
 
 TEST_P(FlashParamsToshiba, VariantText) {
     recordstest::TestContext t;
-    Record r = SampleRecord();
+    ParamsRecord r = SampleRecord();
     r[fp::Model] = GetParam().model;
     r[fp::Toshiba_MLC2] = GetParam().variant;
     ApplyFlashParams(t.ctx, r.data());
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Variants, FlashParamsToshiba,
 
 TEST(ApplyFlashParams, AttributeCodesWithoutLabels) {
     recordstest::TestContext t;
-    Record r = SampleRecord();
+    ParamsRecord r = SampleRecord();
     r[fp::Attribute] = 0xCF;  // bits 6-7, address code 3, sector code 3
     ApplyFlashParams(t.ctx, r.data());
     EXPECT_THAT(t.Text(), HasSubstr("Attribute = cf\nMAXChip"));
@@ -231,7 +231,7 @@ TEST(ApplyFlashParams, AttributeCodesWithoutLabels) {
 
 TEST(ApplyFlashParams, TotalBlockCountKeepsSixteenBits) {
     recordstest::TestContext t;
-    Record r = SampleRecord();
+    ParamsRecord r = SampleRecord();
     Put16(r, fp::MAXBlock, 0x2001);  // 2 x 4 x 0x2001 = 0x10008
     ApplyFlashParams(t.ctx, r.data());
     EXPECT_THAT(t.Text(), EndsWith("Total Block Count = 0x8(8)\n"));
@@ -243,7 +243,7 @@ TEST(ApplyFlashParams, Maker07TakesDeviceLayoutWhenBlockAsksForIt) {
     auto& b = t.ctx.InfoBlock;
     b[0x71] = b[0x72] = 0xFF;  // SpareBlks: take the device's
     b[0x40] = b[0x41] = 0xFF;  // Maxused: take the device's
-    Record r = SampleRecord();
+    ParamsRecord r = SampleRecord();
     Put16(r, fp::maxPhySectors, 0x0070);
     ApplyFlashParams(t.ctx, r.data());
 
@@ -274,7 +274,7 @@ TEST(ApplyFlashParams, Maker07RecomputesLayoutFromTheBlockSettings) {
     auto& b = t.ctx.InfoBlock;
     b[0x71] = 0x00;
     b[0x72] = 0x10;  // SpareBlks from the settings file; Maxused left cleared
-    Record r = SampleRecord();
+    ParamsRecord r = SampleRecord();
     ApplyFlashParams(t.ctx, r.data());
 
     EXPECT_EQ(b[0x6F], 0x00);
@@ -307,7 +307,7 @@ TEST(ApplyFlashParams, Maker07MaxusedIsShownLowByteFirstAndSplit) {
     auto& b = t.ctx.InfoBlock;
     b[0x40] = 0x02;
     b[0x41] = 0x7D;
-    Record r = SampleRecord();
+    ParamsRecord r = SampleRecord();
     ApplyFlashParams(t.ctx, r.data());
     EXPECT_THAT(t.Text(), HasSubstr("\ntempbuffer.Maxused = 7d02\n\nmaxLogZone = 2\n"));
     EXPECT_EQ(b[0x56], 2);
@@ -321,7 +321,7 @@ TEST(ApplyFlashParams, Maker07WithoutSectorsPerBlockLeavesCodeAddr) {
     recordstest::TestContext t;
     t.ctx.dev.bMaker07 = true;
     t.ctx.Code_Addr = 0x1234;
-    Record r = SampleRecord();
+    ParamsRecord r = SampleRecord();
     Put16(r, fp::maxPhySectors, 0);
     ApplyFlashParams(t.ctx, r.data());
     EXPECT_EQ(t.ctx.Code_Addr, 0x1234u);
