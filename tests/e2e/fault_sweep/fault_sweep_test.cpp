@@ -111,12 +111,6 @@ struct Violation {
     std::string outputTail;
 };
 
-std::string Hex(std::uint32_t v) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", v);
-    return text;
-}
-
 std::string Tail(const std::string& text) {
     constexpr std::size_t kShown = 300;
     return text.size() <= kShown ? text : "..." + text.substr(text.size() - kShown);

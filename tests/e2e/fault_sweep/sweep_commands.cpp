@@ -44,12 +44,6 @@ std::set<std::uint32_t> Range(std::uint32_t first, std::uint32_t end) {
     return blocks;
 }
 
-std::string Hex(std::uint32_t v) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", v);
-    return text;
-}
-
 // The information block and the code it names, where the clean run of the command put them.
 std::string InfoWithCode(const Verdict& v, std::optional<std::uint32_t> infoBlock) {
     if (!v.reading.HasInfo()) {

@@ -2,6 +2,7 @@
 // The commands the sweep runs: how each is started, what it may touch, and how the bench tells
 // that the result it claims is really on the drive.
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <string>
@@ -71,5 +72,12 @@ bool ReportsFailure(const std::string& output);
 // The image file whose code pieces the information block's code bank names, or "" when the
 // sectors it names hold none of them.
 std::string CodeImageNamedBy(SweepBench& bench, const std::vector<std::uint8_t>& info);
+
+// A number in upper-case hex without a prefix, as the tool's switches and lines write it.
+inline std::string Hex(std::uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", v);
+    return text;
+}
 
 }  // namespace sweep
