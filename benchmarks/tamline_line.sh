@@ -9,6 +9,8 @@
 # figures (user + system, the line with its children) are less sensitive to other load on the
 # machine than wall times. Run it under `nice -n -10` on a shared machine to keep other work
 # from stretching the wall times.
+#   RUNS=N sets how many times each line runs (default 30: the per-drive medians need that many to
+#   settle below the noise of one run on two cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=$(cd "${1:-build/default/bin}" && pwd)
@@ -17,7 +19,7 @@ root=$(pwd)
 work=$(mktemp -d /tmp/tamline-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 letters=(E F G H I J K L M N O P Q R S T)
-runs=5
+runs=${RUNS:-30}
 
 make_bench() {  # DIR LETTER...
   local dir=$1
@@ -81,26 +83,49 @@ for _ in $(seq "$runs"); do
   line_alone_cpu=$(max "$line_alone_cpu" "$(cpu_of "$work/t")")
 done
 
-# All sixteen at once.
-fresh "$work/sixteen" "$work/line"
-timed "$work/t" "$bin/tamline" --bench "$work/line" --log "$work/logs1" --json "$work/line.json" -- -winfo >/dev/null || true
-parallel=$(wall_of "$work/t")
-parallel_cpu=$(cpu_of "$work/t")
-tool_in_line=$(max_seconds "$work/line.json")
+# All sixteen at once, several times: the line's time is the median run, each drive's tool time
+# the median of its own.
+median() { python3 -c 'import statistics,sys; print(statistics.median(float(x) for x in sys.argv[1:]))' "$@"; }
+walls=() cpus=()
+for i in $(seq "$runs"); do
+  fresh "$work/sixteen" "$work/line"
+  timed "$work/t" "$bin/tamline" --bench "$work/line" --log "$work/logs1" --json "$work/line$i.json" -- -winfo >/dev/null || true
+  walls+=("$(wall_of "$work/t")")
+  cpus+=("$(cpu_of "$work/t")")
+done
+parallel=$(median "${walls[@]}")
+parallel_cpu=$(median "${cpus[@]}")
+tool_in_line=$(max_seconds "$work/line1.json")
 awk -v p="$parallel" -v s="$line_alone" -v pc="$parallel_cpu" -v sc="$line_alone_cpu" 'BEGIN {
-  printf "16 drives -winfo in parallel: %.2f s; one drive alone on the line: %.2f s; ratio %.2f (target <= 1.3)\n", p, s, p / s
+  printf "16 drives -winfo in parallel: %.2f s (median of the runs); one drive alone on the line: %.2f s; ratio %.2f (target <= 1.3)\n", p, s, p / s
   printf "  CPU: %.2f s for the 16-drive line (%.3f s per drive), %.3f s for the one-drive line\n", pc, pc / 16, sc }'
 awk -v t="$tool_in_line" -v a="$tool_alone" -v ac="$tool_alone_cpu" 'BEGIN {
   printf "  tamflash part: slowest drive %.2f s in the line, %.2f s alone (ratio %.2f); tamflash alone uses %.3f s CPU\n", t, a, t / a, ac }'
 
-# The same with one drive whose erases fail: the other drives' tamflash times, drive by drive.
-fresh "$work/sixteen" "$work/fault"
-"$bin/drivesim" fault "$work/fault" E --erase-fail 1 --erase-fail 2 --erase-fail 3 >/dev/null
-"$bin/tamline" --bench "$work/fault" --log "$work/logs2" --json "$work/fault.json" -- -winfo >/dev/null || true
-worst=0
-for l in "${letters[@]:1}"; do
-  a=$(seconds "$work/line.json" "$l")
-  b=$(seconds "$work/fault.json" "$l")
-  worst=$(awk -v a="$a" -v b="$b" -v w="$worst" 'BEGIN { d = (b - a) / a * 100; if (d < 0) d = -d; print (d > w ? d : w) }')
+# The same with one drive whose erases fail, as many times: each other drive's median tool time
+# against its median in the clean lines. A single pair of runs differs by a fifth or more on two
+# cores shared by sixteen tools of a tenth of a second each, fault or not, so the same figure
+# between the two halves of the clean runs is printed beside it as the noise floor.
+for i in $(seq "$runs"); do
+  fresh "$work/sixteen" "$work/fault"
+  "$bin/drivesim" fault "$work/fault" E --erase-fail 1 --erase-fail 2 --erase-fail 3 >/dev/null
+  "$bin/tamline" --bench "$work/fault" --log "$work/logs2" --json "$work/fault$i.json" -- -winfo >/dev/null || true
 done
-awk -v w="$worst" 'BEGIN { printf "one drive with erase faults: the others change by at most %.1f %% (target <= 10 %%)\n", w }'
+python3 - "$work" "$runs" "${letters[@]:1}" <<'PY'
+import json, statistics, sys
+work, runs, letters = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+def times(prefix, first, last):
+    per = {l: [] for l in letters}
+    for i in range(first, last + 1):
+        for d in json.load(open(f"{work}/{prefix}{i}.json"))["drives"]:
+            if d["letter"] in per:
+                per[d["letter"]].append(d["seconds"])
+    return {l: statistics.median(v) for l, v in per.items()}
+def worst(a, b):
+    return max(abs(b[l] - a[l]) / a[l] * 100 for l in letters)
+clean, fault = times("line", 1, runs), times("fault", 1, runs)
+half = runs // 2
+noise = worst(times("line", 1, half), times("line", half + 1, runs)) if half else float("nan")
+print(f"one drive with erase faults: the others' median tool times change by at most {worst(clean, fault):.1f} % "
+      f"(target <= 10 %); between two halves of the clean runs: {noise:.1f} %")
+PY
