@@ -63,7 +63,8 @@ BenchDriveEntry FromJson(const json& j) {
     e.port = j.at("port").get<std::string>();
     e.serial = j.at("serial").get<std::string>();
     e.dir = j.at("dir").get<std::string>();
-    if (e.dir.empty() || e.dir.find("..") != std::string::npos || e.dir.front() == '/') {
+    if (e.dir.empty() || e.dir.find("..") != std::string::npos || e.dir.front() == '/' ||
+        e.dir.front() == '\\' || std::filesystem::path(e.dir).has_root_path()) {
         throw std::runtime_error("a drive entry names a directory outside the bench");
     }
     return e;
@@ -183,16 +184,20 @@ bool SaveBench(const std::filesystem::path& bench, const BenchDescription& d, st
 std::unique_ptr<Drive> OpenBenchDrive(const std::filesystem::path& bench, const BenchDriveEntry& entry,
                                       std::string& error) {
     DriveConfig config = entry.config;
-    const std::filesystem::path keys = bench / entry.dir / kDriveKeysFile;
+    const std::filesystem::path keys = DriveDirectory(bench, entry) / kDriveKeysFile;
     std::error_code ec;
     if (std::filesystem::exists(keys, ec) && !LoadDriveKeysFile(keys, config.keys, error)) {
         return nullptr;
     }
-    return Drive::InDirectory(bench / entry.dir, config, error);
+    return Drive::InDirectory(DriveDirectory(bench, entry), config, error);
+}
+
+std::filesystem::path DriveDirectory(const std::filesystem::path& bench, const BenchDriveEntry& entry) {
+    return bench / std::filesystem::path(entry.dir).make_preferred();
 }
 
 std::filesystem::path DriveLockPath(const std::filesystem::path& bench, const BenchDriveEntry& entry) {
-    return bench / entry.dir / "lock";
+    return DriveDirectory(bench, entry) / "lock";
 }
 
 }  // namespace sim

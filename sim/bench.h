@@ -45,6 +45,10 @@ bool SaveBench(const std::filesystem::path& bench, const BenchDescription& d, st
 // Opens the state of a drive of the bench, with the keys kept in its directory.
 std::unique_ptr<Drive> OpenBenchDrive(const std::filesystem::path& bench, const BenchDriveEntry& entry,
                                       std::string& error);
+// The drive's folder. `dir` is kept with '/' in drives.json on every host; the path uses the
+// host's own separator, so that a message names the folder as the user's system writes it.
+std::filesystem::path DriveDirectory(const std::filesystem::path& bench, const BenchDriveEntry& entry);
+
 std::filesystem::path DriveLockPath(const std::filesystem::path& bench, const BenchDriveEntry& entry);
 
 }  // namespace sim

@@ -90,24 +90,24 @@ bool AddBenchDrive(const std::filesystem::path& bench, const AddDriveRequest& re
     }
     for (int n = 1;; ++n) {
         entry.dir = std::string("drives/") + letter + "-" + std::to_string(n);
-        if (!std::filesystem::exists(bench / entry.dir)) {
+        if (!std::filesystem::exists(DriveDirectory(bench, entry))) {
             break;
         }
     }
     // The keys go into the new directory before anything opens the drive.
     std::error_code ec;
-    std::filesystem::create_directories(bench / entry.dir, ec);
-    if (ec || !SaveDriveKeysFile(bench / entry.dir / kDriveKeysFile, request.config.keys, error) ||
+    std::filesystem::create_directories(DriveDirectory(bench, entry), ec);
+    if (ec || !SaveDriveKeysFile(DriveDirectory(bench, entry) / kDriveKeysFile, request.config.keys, error) ||
         !OpenBenchDrive(bench, entry, error)) {
         if (ec) {
-            error = (bench / entry.dir).string() + ": " + ec.message();
+            error = (DriveDirectory(bench, entry)).string() + ": " + ec.message();
         }
-        std::filesystem::remove_all(bench / entry.dir, ec);
+        std::filesystem::remove_all(DriveDirectory(bench, entry), ec);
         return false;
     }
     description->drives.push_back(entry);
     if (!SaveBench(bench, *description, error)) {
-        std::filesystem::remove_all(bench / entry.dir);
+        std::filesystem::remove_all(DriveDirectory(bench, entry));
         return false;
     }
     for (char unit : entry.units) {
@@ -120,7 +120,7 @@ bool AddBenchDrive(const std::filesystem::path& bench, const AddDriveRequest& re
             }
             std::string ignored;
             SaveBench(bench, before, ignored);
-            std::filesystem::remove_all(bench / entry.dir);
+            std::filesystem::remove_all(DriveDirectory(bench, entry));
             return false;
         }
     }
@@ -153,13 +153,13 @@ bool RemoveBenchDrive(const std::filesystem::path& bench, char letter, std::stri
         // itself goes last: Windows deletes no open file.
         const std::filesystem::path lockPath = DriveLockPath(bench, entry);
         FileLock driveLock(lockPath);
-        for (const auto& file : std::filesystem::directory_iterator(bench / entry.dir, ec)) {
+        for (const auto& file : std::filesystem::directory_iterator(DriveDirectory(bench, entry), ec)) {
             if (file.path() != lockPath) {
                 std::filesystem::remove_all(file.path(), ec);
             }
         }
     }
-    std::filesystem::remove_all(bench / entry.dir, ec);
+    std::filesystem::remove_all(DriveDirectory(bench, entry), ec);
     return true;
 }
 

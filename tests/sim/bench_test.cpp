@@ -7,6 +7,8 @@
 #include <future>
 #include <random>
 
+#include <nlohmann/json.hpp>
+
 #include "devcmd/commands.h"
 #include "devcmd/device.h"
 #include "sim/bench.h"
@@ -111,6 +113,33 @@ TEST_F(BenchTest, MalformedDescriptionIsReportedAndNotOverwritten) {
     EXPECT_FALSE(sim::AddBenchDrive(dir, r, error));
     EXPECT_NE(error.find("malformed"), std::string::npos) << error;
     EXPECT_EQ(Description(), before);
+}
+
+TEST_F(BenchTest, ADriveFolderOutsideTheBenchIsRefusedAndAnInsideOneIsNamedTheHostsWay) {
+    Add('F');
+    const std::string text = Description();
+    const std::string stored = "\"drives/F-1\"";
+    ASSERT_NE(text.find(stored), std::string::npos) << text;
+    std::string error;
+    const auto good = sim::LoadBench(dir, error);
+    ASSERT_TRUE(good) << error;
+    // drives.json keeps '/', the path is the host's own.
+    EXPECT_EQ(sim::DriveDirectory(dir, *good->FindByUnitLetter('F')), dir / "drives" / "F-1");
+    std::vector<std::string> outside = {"../elsewhere", "drives/../../x", "/etc", R"(\\server\share)",
+                                        R"(\x)"};
+#ifdef _WIN32
+    outside.insert(outside.end(), {"C:/x", "C:x"});
+#endif
+    for (const std::string& dirText : outside) {
+        SCOPED_TRACE(dirText);
+        std::string changed = text;
+        nlohmann::json quoted = dirText;
+        changed.replace(changed.find(stored), stored.size(), quoted.dump());
+        std::ofstream(dir / sim::kBenchFile, std::ios::trunc) << changed;
+        error.clear();
+        EXPECT_FALSE(sim::LoadBench(dir, error));
+        EXPECT_NE(error.find("outside the bench"), std::string::npos) << error;
+    }
 }
 
 TEST_F(BenchTest, EachDriveKeepsItsOwnKeys) {

@@ -113,7 +113,7 @@ TEST_F(FlowBench, ABenchDriveWhoseFilesCannotBeOpenedIsNamed) {
         const std::string shown = DrivesimOutput("show '" + bench_.string() + "'");
         if (c.showFails) {
             EXPECT_EQ(status_, 1) << shown;
-            // The bench joins its paths with '/', which Windows takes as a separator too.
+            // The drive folder is named with the host's own separator.
             EXPECT_THAT(shown, HasSubstr("drivesim: cannot open "));
             EXPECT_THAT(shown,
                         HasSubstr("F-1" + std::string(1, fs::path::preferred_separator) + c.file + ": "));
