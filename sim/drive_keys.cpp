@@ -2,9 +2,10 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <optional>
 
 #include "sim/parsed_text_memo.h"
+#include "sim/text_file.h"
 
 namespace sim {
 
@@ -121,16 +122,14 @@ std::string DriveKeysJson(const DriveKeys& keys) {
 }
 
 bool LoadDriveKeysFile(const std::filesystem::path& file, DriveKeys& out, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
+    const std::optional<std::string> text = ReadTextFile(file);
+    if (!text) {
         error = "cannot read " + file.string();
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     // Every drive of a bench mostly has the same keys: a scan of sixteen drives parses them once.
     static ParsedTextMemo<DriveKeys> parsed;
-    const std::string json = std::move(text).str();
+    const std::string& json = *text;
     if (auto known = parsed.Find(json)) {
         out = *known;
         return true;

@@ -1,14 +1,15 @@
 // mp: a finished production run.
 #include <CLI/CLI.hpp>
 #include <chrono>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
+#include <optional>
+#include <string>
 
 #include "sim/drivesim/bench_access.h"
 #include "sim/drivesim/commands.h"
 #include "sim/mass_production.h"
+#include "sim/text_file.h"
 
 namespace drivesim {
 
@@ -20,14 +21,12 @@ struct MpOptions {
     int badChecksum = -1;
 };
 
-std::string ReadTextFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
+std::string ReadTextOrFail(const std::string& path) {
+    std::optional<std::string> text = sim::ReadTextFile(path);
+    if (!text) {
         Fail("cannot read " + path);
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return std::move(*text);
 }
 
 }  // namespace
@@ -49,10 +48,10 @@ void AddMpCommand(CLI::App& app) {
     mp->callback([o] {
         sim::MassProductionInput input;
         input.badChecksumQuarter = o->badChecksum;
-        input.settingsText = ReadTextFile(o->settings);
+        input.settingsText = ReadTextOrFail(o->settings);
         if (!o->card.empty()) {
             input.hasCard = true;
-            input.cardText = ReadTextFile(o->card);
+            input.cardText = ReadTextOrFail(o->card);
         }
         // The date defaults to today (UTC).
         const std::chrono::year_month_day today{
